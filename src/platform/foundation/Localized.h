@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <vector>
+
+namespace platform::foundation {
+
+// The translation of `key`; the comment documents the place and is not part of the key.
+// A missing translation gives the key itself.
+QString localized(const char* key, const char* comment = nullptr);
+QString localized(const QString& key, const QString& comment = {});
+
+// Fills a localized format: "%@" takes the next argument as text, "%d" (also "%ld",
+// "%i") as an integer, "%1$@" / "%2$d" by position, "%%" is a percent sign. Only the
+// given arguments are read; a missing argument or an unknown conversion stays as it
+// stands. A substituted text is never read as a format.
+QString formatLocalized(const QString& format, const std::vector<QVariant>& arguments);
+
+} // namespace platform::foundation

@@ -1,0 +1,128 @@
+#include "platform/foundation/WorkQueue.h"
+
+#include "platform/foundation/MainQueue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::foundation {
+
+struct WorkQueue::Impl {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread thread;
+};
+
+WorkQueue::WorkQueue(const char* name)
+    : d(std::make_unique<Impl>())
+{
+    (void)name;
+    d->thread = std::thread([impl = d.get()] {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(impl->mutex);
+                impl->wake.wait(lock, [&] { return impl->stopping || !impl->jobs.empty(); });
+                if (impl->jobs.empty())
+                    return;
+                job = std::move(impl->jobs.front());
+                impl->jobs.pop_front();
+            }
+            job();
+        }
+    });
+}
+
+WorkQueue::~WorkQueue()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_one();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+void WorkQueue::async(std::function<void()> fn)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->jobs.push_back(std::move(fn));
+    }
+    d->wake.notify_one();
+}
+
+bool WorkQueue::isCurrent() const
+{
+    return std::this_thread::get_id() == d->thread.get_id();
+}
+
+struct DispatchGroup::Impl {
+    mutable std::mutex mutex;
+    std::condition_variable zero;
+    int count = 0;
+    std::vector<std::function<void()>> waiting;
+};
+
+DispatchGroup::DispatchGroup()
+    : d(std::make_shared<Impl>())
+{
+}
+
+DispatchGroup::~DispatchGroup() = default;
+
+void DispatchGroup::enter()
+{
+    std::lock_guard lock(d->mutex);
+    ++d->count;
+}
+
+void DispatchGroup::leave()
+{
+    std::vector<std::function<void()>> ready;
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->count == 0)
+            return;
+        if (--d->count == 0) {
+            ready.swap(d->waiting);
+            d->zero.notify_all();
+        }
+    }
+    for (auto& fn : ready)
+        MainQueue::async(std::move(fn));
+}
+
+int DispatchGroup::count() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->count;
+}
+
+bool DispatchGroup::wait(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(d->mutex);
+    if (MainQueue::isMainThread())
+        return d->count == 0;
+    return d->zero.wait_for(lock, timeout, [&] { return d->count == 0; });
+}
+
+void DispatchGroup::notify(std::function<void()> fn)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->count > 0) {
+            d->waiting.push_back(std::move(fn));
+            return;
+        }
+    }
+    MainQueue::async(std::move(fn));
+}
+
+} // namespace platform::foundation

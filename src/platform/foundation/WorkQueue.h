@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace platform::foundation {
+
+// One serial worker thread, FIFO.
+class WorkQueue {
+public:
+    explicit WorkQueue(const char* name = "work");
+    ~WorkQueue(); // runs what is queued, then joins
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+
+    void async(std::function<void()> fn);
+    bool isCurrent() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Counts work in flight. An extra leave() is harmless; the count never goes negative.
+class DispatchGroup {
+public:
+    DispatchGroup();
+    ~DispatchGroup();
+
+    void enter();
+    void leave();
+    int count() const;
+    // Waits until the count is zero; false on time-out. On the main thread it never
+    // blocks: it answers at once whether the count is zero.
+    bool wait(std::chrono::milliseconds timeout);
+    // Runs `fn` on the main queue once the count is zero (at once if it is).
+    void notify(std::function<void()> fn);
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace platform::foundation
