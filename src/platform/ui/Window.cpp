@@ -689,7 +689,7 @@ void Window::sendMouseEvent(const MouseEvent& incoming)
     event.window = this;
     if (event.timestamp == 0)
         event.timestamp = now();
-    if (event.locationOnScreen == Point() && !(m_frame.origin == Point()))
+    if (event.locationOnScreen == Point())
         event.locationOnScreen = convertPointToScreen(event.locationInWindow);
 
     auto alive = m_alive;

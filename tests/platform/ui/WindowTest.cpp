@@ -217,4 +217,64 @@ TEST_F(WindowTest, DebugSwitchShowsShieldingPanelsAsNormalWindows)
     EXPECT_EQ(window->effectiveLevel(), WindowLevel::keepAbove);
 }
 
+class RecordingDelegate : public ApplicationDelegate {
+public:
+    void applicationDidBecomeActive() override { calls << QStringLiteral("active"); }
+    void applicationDidResignActive() override { calls << QStringLiteral("inactive"); }
+    QStringList calls;
+};
+
+TEST_F(WindowTest, HideOrdersOutOurWindowsButTheExcludedAndUnhideBringsThemBack)
+{
+    Window statusItem(Rect(0, 0, 20, 20), WindowStyle::borderless);
+    Application& app = Application::shared();
+    app.setExcludedFromHide(statusItem, true);
+    auto doomed = std::make_unique<Window>(Rect(0, 0, 20, 20), WindowStyle::borderless);
+    window->orderFront();
+    statusItem.orderFront();
+    doomed->orderFront();
+
+    app.hide();
+    EXPECT_TRUE(app.isHidden());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(doomed->isVisible());
+    EXPECT_TRUE(statusItem.isVisible());
+    doomed.reset(); // a window may go while hidden
+    app.unhide();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(app.isHidden());
+    app.setExcludedFromHide(statusItem, false);
+    window->orderOut();
+    statusItem.orderOut();
+}
+
+TEST_F(WindowTest, KeyStateMakesTheApplicationActive)
+{
+    RecordingDelegate delegate;
+    Application& app = Application::shared();
+    app.setDelegate(&delegate);
+    // Focus going to a window that is not one of ours makes the application inactive.
+    QWindow foreign;
+    foreign.resize(10, 10);
+    foreign.show();
+    auto focusForeign = [&] {
+        foreign.requestActivate();
+        QCoreApplication::processEvents();
+    };
+    focusForeign();
+    EXPECT_FALSE(app.isActive());
+    delegate.calls.clear();
+
+    window->makeKeyAndOrderFront();
+    EXPECT_TRUE(app.isActive());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isKeyWindow());
+    focusForeign();
+    EXPECT_FALSE(app.isActive());
+    EXPECT_FALSE(window->isKeyWindow());
+    EXPECT_EQ(delegate.calls, (QStringList{"active", "inactive"}));
+    app.setDelegate(nullptr);
+    window->orderOut();
+}
+
 } // namespace
