@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <optional>
+#include <vector>
+
+namespace platform::layers {
+
+class Layer;
+
+// Paints a layer tree with QPainter. The root is drawn at its frame in its superlayer's
+// space (a window's root: the window's y-up content space).
+class Renderer {
+public:
+    // `painter` paints a target of `targetHeight` logical pixels in Qt's y-down space (a
+    // window's backing store; its device pixel ratio is the painter's). Only `dirty`
+    // (y-up, the root's superlayer space) is repainted; empty = everything.
+    static void render(QPainter& painter, const Layer& root, double targetHeight,
+                       const std::vector<graphics::Rect>& dirty = {});
+
+    // The tree drawn into a new image of `area` (default: the root's frame) at `scale`
+    // device pixels per point; the image's device pixel ratio is `scale`.
+    static QImage renderToImage(const Layer& root, double scale = 1.0,
+                                std::optional<graphics::Rect> area = std::nullopt,
+                                QColor background = Qt::transparent);
+
+    // Draws outlines of every layer's bounds (a debugging aid).
+    static void setDebugOutlines(bool on);
+};
+
+} // namespace platform::layers

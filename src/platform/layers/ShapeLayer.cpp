@@ -1,0 +1,123 @@
+#include "platform/layers/ShapeLayer.h"
+
+#include <algorithm>
+
+namespace platform::layers {
+
+using graphics::Color;
+using graphics::Rect;
+
+template <class F> void ShapeLayer::change(F&& f)
+{
+    invalidateSubtree();
+    f();
+    invalidateSubtree();
+}
+
+void ShapeLayer::setPath(const graphics::Path& path)
+{
+    if (path == m_path)
+        return;
+    change([&] { m_path = path; });
+}
+
+void ShapeLayer::setFillColor(std::optional<Color> c)
+{
+    if (c == m_fill)
+        return;
+    change([&] { m_fill = c; });
+}
+
+void ShapeLayer::setStrokeColor(std::optional<Color> c)
+{
+    if (c == m_stroke)
+        return;
+    change([&] { m_stroke = c; });
+}
+
+void ShapeLayer::setLineWidth(double w)
+{
+    if (w == m_lineWidth)
+        return;
+    change([&] { m_lineWidth = w; });
+}
+
+void ShapeLayer::setLineCap(graphics::LineCap cap)
+{
+    if (cap == m_cap)
+        return;
+    change([&] { m_cap = cap; });
+}
+
+void ShapeLayer::setLineJoin(graphics::LineJoin join)
+{
+    if (join == m_join)
+        return;
+    change([&] { m_join = join; });
+}
+
+void ShapeLayer::setStrokeStart(double s)
+{
+    if (s == m_strokeStart)
+        return;
+    change([&] { m_strokeStart = s; });
+}
+
+void ShapeLayer::setStrokeEnd(double e)
+{
+    if (e == m_strokeEnd)
+        return;
+    change([&] { m_strokeEnd = e; });
+}
+
+bool ShapeLayer::readProperty(AnimatableProperty p, AnimatableValue& out) const
+{
+    switch (p) {
+    case AnimatableProperty::StrokeStart: out = AnimatableValue(m_strokeStart); return true;
+    case AnimatableProperty::StrokeEnd: out = AnimatableValue(m_strokeEnd); return true;
+    case AnimatableProperty::LineWidth: out = AnimatableValue(m_lineWidth); return true;
+    case AnimatableProperty::StrokeColor: out = AnimatableValue(m_stroke.value_or(Color::clear())); return true;
+    case AnimatableProperty::FillColor: out = AnimatableValue(m_fill.value_or(Color::clear())); return true;
+    default: return Layer::readProperty(p, out);
+    }
+}
+
+bool ShapeLayer::writeProperty(AnimatableProperty p, const AnimatableValue& v)
+{
+    switch (p) {
+    case AnimatableProperty::StrokeStart: setStrokeStart(v[0]); return true;
+    case AnimatableProperty::StrokeEnd: setStrokeEnd(v[0]); return true;
+    case AnimatableProperty::LineWidth: setLineWidth(v[0]); return true;
+    case AnimatableProperty::StrokeColor: setStrokeColor(v.color()); return true;
+    case AnimatableProperty::FillColor: setFillColor(v.color()); return true;
+    default: return Layer::writeProperty(p, v);
+    }
+}
+
+void ShapeLayer::drawContent(graphics::DrawingContext& context, const Rect& dirty) const
+{
+    Layer::drawContent(context, dirty);
+    if (m_path.isEmpty())
+        return;
+    if (m_fill)
+        context.fill(m_path, *m_fill);
+    if (!m_stroke || m_lineWidth <= 0)
+        return;
+    const double start = std::clamp(m_strokeStart, 0.0, 1.0);
+    const double end = std::clamp(m_strokeEnd, 0.0, 1.0);
+    if (start >= end)
+        return; // not even a cap dot
+    const graphics::Path stroked = (start <= 0 && end >= 1) ? m_path : m_path.trimmed(start, end);
+    context.stroke(stroked, *m_stroke, m_lineWidth, m_cap, m_join);
+}
+
+Rect ShapeLayer::contentExtent() const
+{
+    Rect extent = Layer::contentExtent();
+    if (m_path.isEmpty())
+        return extent;
+    const double pad = m_stroke ? m_lineWidth / 2 + (m_join == graphics::LineJoin::Miter ? m_lineWidth * 5 : 0) : 0;
+    return extent.united(m_path.bounds().insetBy(-pad - 1, -pad - 1));
+}
+
+} // namespace platform::layers
