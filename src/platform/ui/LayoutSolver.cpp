@@ -1,0 +1,315 @@
+#include "platform/ui/LayoutSolver.h"
+
+#include "platform/foundation/SystemLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace platform::ui {
+
+namespace {
+constexpr double epsilon = 1.0e-8;
+bool nearZero(double value) { return std::fabs(value) < epsilon; }
+// A guard against degenerate cycling; Bland's rule should make it unreachable.
+constexpr int maxPivots = 100000;
+} // namespace
+
+void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
+{
+    auto [it, inserted] = cells.try_emplace(symbol, coefficient);
+    if (!inserted)
+        it->second += coefficient;
+    if (nearZero(it->second))
+        cells.erase(it);
+}
+
+void LayoutSolver::Row::insert(const Row& other, double coefficient)
+{
+    constant += other.constant * coefficient;
+    for (const auto& [symbol, value] : other.cells)
+        insert(symbol, value * coefficient);
+}
+
+void LayoutSolver::Row::reverseSign()
+{
+    constant = -constant;
+    for (auto& cell : cells)
+        cell.second = -cell.second;
+}
+
+// Rewrites `0 = constant + a*symbol + rest` as `symbol = -constant/a - rest/a`.
+void LayoutSolver::Row::solveFor(Symbol symbol)
+{
+    const double coefficient = -1.0 / cells.at(symbol);
+    cells.erase(symbol);
+    constant *= coefficient;
+    for (auto& cell : cells)
+        cell.second *= coefficient;
+}
+
+// The row is `lhs = ...rhs...`; makes it `rhs = ...lhs...`.
+void LayoutSolver::Row::solveFor(Symbol lhs, Symbol rhs)
+{
+    insert(lhs, -1.0);
+    solveFor(rhs);
+}
+
+double LayoutSolver::Row::coefficientFor(Symbol symbol) const
+{
+    const auto it = cells.find(symbol);
+    return it == cells.end() ? 0.0 : it->second;
+}
+
+bool LayoutSolver::Row::substitute(Symbol symbol, const Row& row)
+{
+    const auto it = cells.find(symbol);
+    if (it == cells.end())
+        return false;
+    const double coefficient = it->second;
+    cells.erase(it);
+    insert(row, coefficient);
+    return true;
+}
+
+LayoutSolver::LayoutSolver() = default;
+LayoutSolver::~LayoutSolver() = default;
+
+LayoutSolver::Symbol LayoutSolver::newSymbol(SymbolType type)
+{
+    m_types.push_back(type);
+    return static_cast<Symbol>(m_types.size() - 1);
+}
+
+LayoutSolver::Variable LayoutSolver::addVariable()
+{
+    m_variables.push_back(newSymbol(SymbolType::External));
+    return static_cast<Variable>(m_variables.size() - 1);
+}
+
+int LayoutSolver::levelFor(double priority)
+{
+    auto it = std::lower_bound(m_levelPriorities.begin(), m_levelPriorities.end(), priority, std::greater<double>());
+    const auto index = static_cast<int>(it - m_levelPriorities.begin());
+    if (it == m_levelPriorities.end() || *it != priority) {
+        m_levelPriorities.insert(it, priority);
+        m_state.objectives.insert(m_state.objectives.begin() + index, Row{});
+    }
+    return index;
+}
+
+bool LayoutSolver::addConstraint(const Expression& expression, Relation relation, double priority)
+{
+    if (!(priority > 0))
+        return true;
+    const bool isRequired = priority >= required;
+
+    Row row;
+    row.constant = expression.constant;
+    for (const Term& term : expression.terms) {
+        if (nearZero(term.coefficient))
+            continue;
+        const Symbol symbol = m_variables.at(static_cast<std::size_t>(term.variable));
+        const auto basic = m_state.rows.find(symbol);
+        if (basic != m_state.rows.end())
+            row.insert(basic->second, term.coefficient);
+        else
+            row.insert(symbol, term.coefficient);
+    }
+
+    Symbol marker = -1;
+    Symbol other = -1;
+    if (relation != Relation::Equal) {
+        // expression <= 0 becomes -expression >= 0; then expression - slack = 0.
+        const double sign = relation == Relation::LessThanOrEqual ? -1.0 : 1.0;
+        if (sign < 0)
+            row.reverseSign();
+        const Symbol slack = newSymbol(SymbolType::Slack);
+        marker = slack;
+        row.insert(slack, -1.0);
+        if (!isRequired) {
+            const Symbol error = newSymbol(SymbolType::Error);
+            other = error;
+            row.insert(error, 1.0);
+            m_state.objectives[static_cast<std::size_t>(levelFor(priority))].insert(error, 1.0);
+        }
+    } else if (isRequired) {
+        marker = newSymbol(SymbolType::Dummy);
+        row.insert(marker, 1.0);
+    } else {
+        const Symbol plus = newSymbol(SymbolType::Error);
+        const Symbol minus = newSymbol(SymbolType::Error);
+        marker = plus;
+        other = minus;
+        row.insert(plus, -1.0);
+        row.insert(minus, 1.0);
+        Row& objective = m_state.objectives[static_cast<std::size_t>(levelFor(priority))];
+        objective.insert(plus, 1.0);
+        objective.insert(minus, 1.0);
+    }
+    if (row.constant < 0)
+        row.reverseSign();
+
+    const Symbol subject = chooseSubject(row, marker, other);
+    if (subject < 0 && allDummies(row)) {
+        if (!nearZero(row.constant))
+            return false;
+        // A redundant required equality: nothing to add.
+        return true;
+    }
+    if (subject < 0) {
+        State saved = m_state;
+        if (!addWithArtificialVariable(row)) {
+            m_state = std::move(saved);
+            return false;
+        }
+        return true;
+    }
+    row.solveFor(subject);
+    substitute(subject, row);
+    m_state.rows[subject] = std::move(row);
+    return true;
+}
+
+LayoutSolver::Symbol LayoutSolver::chooseSubject(const Row& row, Symbol marker, Symbol other) const
+{
+    for (const auto& [symbol, coefficient] : row.cells) {
+        if (m_types[static_cast<std::size_t>(symbol)] == SymbolType::External)
+            return symbol;
+    }
+    auto pivotable = [this](Symbol s) {
+        const SymbolType type = m_types[static_cast<std::size_t>(s)];
+        return type == SymbolType::Slack || type == SymbolType::Error;
+    };
+    if (marker >= 0 && pivotable(marker) && row.coefficientFor(marker) < 0)
+        return marker;
+    if (other >= 0 && pivotable(other) && row.coefficientFor(other) < 0)
+        return other;
+    return -1;
+}
+
+bool LayoutSolver::allDummies(const Row& row) const
+{
+    return std::all_of(row.cells.begin(), row.cells.end(), [this](const auto& cell) {
+        return m_types[static_cast<std::size_t>(cell.first)] == SymbolType::Dummy;
+    });
+}
+
+LayoutSolver::Symbol LayoutSolver::anyPivotableSymbol(const Row& row) const
+{
+    for (const auto& [symbol, coefficient] : row.cells) {
+        const SymbolType type = m_types[static_cast<std::size_t>(symbol)];
+        if (type == SymbolType::Slack || type == SymbolType::Error)
+            return symbol;
+    }
+    return -1;
+}
+
+bool LayoutSolver::addWithArtificialVariable(const Row& row)
+{
+    const Symbol art = newSymbol(SymbolType::Slack);
+    m_state.rows[art] = row;
+    Row artificial = row;
+    m_artificial = &artificial;
+    optimize(artificial, {});
+    m_artificial = nullptr;
+    const bool success = nearZero(artificial.constant);
+    if (!success)
+        return false;
+
+    const auto it = m_state.rows.find(art);
+    if (it != m_state.rows.end()) {
+        Row basic = std::move(it->second);
+        m_state.rows.erase(it);
+        if (basic.cells.empty())
+            return true;
+        const Symbol entering = anyPivotableSymbol(basic);
+        if (entering < 0)
+            return false;
+        basic.solveFor(art, entering);
+        substitute(entering, basic);
+        m_state.rows[entering] = std::move(basic);
+    }
+    for (auto& [symbol, r] : m_state.rows)
+        r.remove(art);
+    for (Row& objective : m_state.objectives)
+        objective.remove(art);
+    return true;
+}
+
+void LayoutSolver::substitute(Symbol symbol, const Row& row)
+{
+    for (auto& [basic, r] : m_state.rows) {
+        r.substitute(symbol, row);
+        // A restricted basic variable must stay non-negative; externals may go anywhere.
+    }
+    for (Row& objective : m_state.objectives)
+        objective.substitute(symbol, row);
+    if (m_artificial)
+        m_artificial->substitute(symbol, row);
+}
+
+void LayoutSolver::optimize(Row& objective, const std::vector<const Row*>& higher)
+{
+    for (int pivots = 0; pivots < maxPivots; ++pivots) {
+        // Bland's rule: the lowest-numbered improving symbol enters. Symbols that would
+        // worsen a higher level (a non-zero reduced cost there) may not.
+        Symbol entering = -1;
+        for (const auto& [symbol, coefficient] : objective.cells) {
+            if (m_types[static_cast<std::size_t>(symbol)] == SymbolType::Dummy || coefficient >= -epsilon)
+                continue;
+            const bool keepsHigher = std::all_of(higher.begin(), higher.end(),
+                [symbol](const Row* h) { return nearZero(h->coefficientFor(symbol)); });
+            if (keepsHigher) {
+                entering = symbol;
+                break;
+            }
+        }
+        if (entering < 0)
+            return;
+
+        Symbol leaving = -1;
+        double ratio = std::numeric_limits<double>::max();
+        for (const auto& [symbol, r] : m_state.rows) {
+            if (m_types[static_cast<std::size_t>(symbol)] == SymbolType::External)
+                continue;
+            const double coefficient = r.coefficientFor(entering);
+            if (coefficient >= -epsilon)
+                continue;
+            const double candidate = -r.constant / coefficient;
+            if (candidate < ratio - epsilon) {
+                ratio = candidate;
+                leaving = symbol;
+            }
+        }
+        if (leaving < 0) {
+            // Cannot happen for error minimisation, which is bounded below by zero.
+            foundation::SystemLog::write(QStringLiteral("Layout solver: unbounded objective"));
+            return;
+        }
+        auto node = m_state.rows.extract(leaving);
+        Row row = std::move(node.mapped());
+        row.solveFor(leaving, entering);
+        substitute(entering, row);
+        m_state.rows[entering] = std::move(row);
+    }
+    foundation::SystemLog::write(QStringLiteral("Layout solver: gave up after too many pivots"));
+}
+
+void LayoutSolver::solve()
+{
+    std::vector<const Row*> higher;
+    for (Row& objective : m_state.objectives) {
+        optimize(objective, higher);
+        higher.push_back(&objective);
+    }
+}
+
+double LayoutSolver::value(Variable variable) const
+{
+    const Symbol symbol = m_variables.at(static_cast<std::size_t>(variable));
+    const auto it = m_state.rows.find(symbol);
+    return it == m_state.rows.end() ? 0.0 : it->second.constant;
+}
+
+} // namespace platform::ui
