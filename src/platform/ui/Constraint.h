@@ -88,7 +88,7 @@ public:
 private:
     Constraint() = default;
     friend class View;
-    void itemDestroyed();
+    void itemDestroyed(View* gone);
     void invalidateLayout();
 
     View* m_first = nullptr;
