@@ -43,7 +43,7 @@ View::~View()
         w->viewWillGo(*this);
     const auto constraints = m_constraints;
     for (const auto& c : constraints)
-        c->itemDestroyed(this);
+        c->itemDestroyed();
     m_constraints.clear();
     m_subviews.clear();
     m_trackingAreas.clear();
