@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,9 @@ public:
 
     // Re-reads the file now (the watcher calls it; tests may too).
     void reload();
+    // Counts the loads of the file so far (construction, reloads, writes): a test can
+    // wait for the watcher to have seen another process's write.
+    std::uint64_t generation() const;
 
 private:
     struct Impl;

@@ -1,0 +1,106 @@
+#include "platform/foundation/Bundle.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <mutex>
+
+#ifndef QUILLORY_VERSION
+#define QUILLORY_VERSION "1.0.0"
+#endif
+#ifndef QUILLORY_BUILD
+#define QUILLORY_BUILD "1"
+#endif
+
+namespace platform::foundation {
+
+namespace {
+
+BundleInfo compiledIn()
+{
+    BundleInfo info;
+    info.name = QStringLiteral("Quillory");
+    info.displayName = QStringLiteral("Quillory");
+    info.shortVersion = QStringLiteral(QUILLORY_VERSION);
+    info.buildNumber = QStringLiteral(QUILLORY_BUILD);
+    info.identifier = QStringLiteral("io.tessaly.Quillory");
+    return info;
+}
+
+std::mutex& infoMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+BundleInfo& current()
+{
+    static BundleInfo info = compiledIn();
+    return info;
+}
+
+// One value of os-release: unquoted, with the shell escapes it allows undone.
+QString unquote(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+        && value.back() == value.front()) {
+        const bool doubleQuoted = value.front() == QLatin1Char('"');
+        value = value.mid(1, value.size() - 2);
+        if (doubleQuoted) {
+            QString out;
+            for (qsizetype i = 0; i < value.size(); ++i) {
+                if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+                    ++i;
+                out.append(value[i]);
+            }
+            value = out;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+BundleInfo Bundle::main()
+{
+    std::lock_guard lock(infoMutex());
+    return current();
+}
+
+BundleInfo Bundle::setMain(BundleInfo info)
+{
+    std::lock_guard lock(infoMutex());
+    std::swap(current(), info);
+    return info;
+}
+
+QString Bundle::executablePath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString Bundle::operatingSystemName()
+{
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream stream(&file);
+        for (int lines = 0; lines < 200 && !stream.atEnd(); ++lines) {
+            const QString line = stream.readLine(4096);
+            if (line.startsWith(QLatin1String("PRETTY_NAME="))) {
+                const QString value = unquote(line.mid(12));
+                if (!value.isEmpty())
+                    return value;
+            }
+        }
+    }
+    return QStringLiteral("Linux");
+}
+
+} // namespace platform::foundation

@@ -1,0 +1,77 @@
+#pragma once
+// Docking one of our windows into the desktop's system tray (the XEmbed tray protocol).
+#include "platform/x11/X11Types.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform::x11 {
+
+class SystemTray {
+public:
+    virtual ~SystemTray() = default;
+
+    // Whether a tray manager owns the tray selection of our screen right now.
+    virtual bool hasManager() const = 0;
+    // Whether the tray offers a visual with an alpha channel for its icons; without
+    // one the icon window takes its parent's background.
+    virtual bool offersAlphaVisual() const = 0;
+
+    // Asks the tray to embed `window`, wanting `size`. Pass an unmapped window: the tray
+    // maps it, and sizes it from the hints it reads then (trayer gives a window that is
+    // already mapped a width of 1). The window stays ours: when the tray goes, the
+    // server hands it back to the root. False when there is no tray to ask.
+    virtual bool dock(WindowId window, PixelSize wanted) = 0;
+    // Tells the tray the size we now want (size hints); it may ignore them.
+    virtual void setWantedSize(PixelSize wanted) = 0;
+    // Forgets the docked window; it is not unmapped here.
+    virtual void undock() = 0;
+    virtual std::optional<WindowId> dockedWindow() const = 0;
+
+    // The docked window's size as the tray gave it.
+    virtual std::optional<PixelSize> grantedSize() const = 0;
+    // The docked window's rectangle on the root, asked of the server now.
+    virtual std::optional<PixelRect> globalRect() const = 0;
+
+    // A tray appeared (also a restarted one; dock again) or went.
+    std::function<void(bool hasManager)> onManagerChanged;
+    // The tray moved or resized the docked window.
+    std::function<void()> onGeometryChanged;
+};
+
+// The tray of the X display Qt is connected to, or one that never has a manager
+// when the program does not run on X11.
+std::unique_ptr<SystemTray> makeSystemTray();
+
+// A tray in memory for tests: a manager comes and goes, sizes are granted by hand.
+class FakeSystemTray final : public SystemTray {
+public:
+    bool hasManager() const override { return m_manager; }
+    bool offersAlphaVisual() const override { return m_alpha; }
+    bool dock(WindowId window, PixelSize wanted) override;
+    void setWantedSize(PixelSize wanted) override { m_wanted = wanted; }
+    void undock() override;
+    std::optional<WindowId> dockedWindow() const override { return m_docked; }
+    std::optional<PixelSize> grantedSize() const override;
+    std::optional<PixelRect> globalRect() const override;
+
+    // Test controls.
+    void setManager(bool present);           // runs onManagerChanged
+    void setAlphaVisual(bool alpha) { m_alpha = alpha; }
+    void grant(PixelRect rect);              // runs onGeometryChanged
+    // The width the tray grants for a request; by default what was asked.
+    std::function<PixelSize(PixelSize wanted)> grantPolicy;
+    PixelSize wantedSize() const { return m_wanted; }
+    int dockRequests() const { return m_dockRequests; }
+
+private:
+    bool m_manager = false;
+    bool m_alpha = false;
+    std::optional<WindowId> m_docked;
+    std::optional<PixelRect> m_rect;
+    PixelSize m_wanted;
+    int m_dockRequests = 0;
+};
+
+} // namespace platform::x11
