@@ -113,8 +113,9 @@ TEST_P(TrayDragTest, IconHearsTheWholeDragAndTheShieldNeverTakesThePointer)
     const QString mode = compositing ? QStringLiteral("compositor") : QStringLiteral("no-compositor");
     ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
-    if (compositing)
+    if (compositing) {
         ASSERT_TRUE(desktop.startCompositor()) << desktop.error().toStdString();
+    }
 
     Probe probe(desktop);
     const QString placedLine = probe.waitForLine(QStringLiteral("placed tray"), 10, onScreen);
@@ -174,7 +175,6 @@ TEST_P(TrayDragTest, IconHearsTheWholeDragAndTheShieldNeverTakesThePointer)
     ASSERT_FALSE(release.isEmpty()) << probe.transcript().toStdString();
     EXPECT_EQ(parsePoint(release), end);
 
-    // The keyboard is free again: after the grab's release a new grab succeeds.
     const QImage after = desktop.screenshot(QStringLiteral("after-drag-") + mode);
     ASSERT_FALSE(after.isNull());
     EXPECT_EQ(after.pixel(end), before.pixel(end)) << "the oval stayed on screen";
