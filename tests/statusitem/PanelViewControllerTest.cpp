@@ -301,3 +301,32 @@ TEST_F(PanelTest, PanelCoversAMainScreenWithAnOffsetOrigin)
 }
 
 } // namespace
+
+namespace {
+
+// What the user sees mid-drag: the oval under the pointer, the line up to the item and
+// the popover with the clock and the times at the oval's left.
+TEST_F(PanelTest, MidDragPictureShowsOvalLinePopoverAndClock)
+{
+    press();
+    start();
+    const Point to = itemCentre() + Point(-300, -400);
+    drag(to);
+    clock.advance(5.0); // the oval's spring-in and the clock's hands settle
+    drag(to);
+    const QImage image = panelWindow.renderToImage(1.0);
+    image.save(QStringLiteral("panel-mid-drag.png"));
+    auto at = [&](Point p) { return QColor::fromRgba(image.pixel(int(p.x), int(1080 - p.y))); };
+
+    const Rect oval = panel->draggedView().frame();
+    EXPECT_GT(at(oval.center() + Point(-8, 0)).alpha(), 200) << "the oval's backdrop";
+    const Point lineMid = (panel->statusItemPointInWindowForLineLayerStartPoint() + oval.center()) * 0.5;
+    EXPECT_GT(at(lineMid).alpha(), 100) << "the line halfway up";
+    EXPECT_EQ(at(Point(100, 100)).alpha(), 0) << "the rest of the screen stays clear";
+    const Rect popover = panel->timerDisplayPopover().frame();
+    const QColor face = at(popover.origin + Point(30, popover.height() / 2 + 12));
+    EXPECT_GT(face.alpha(), 250) << "the popover's body";
+    EXPECT_LT(popover.maxX(), oval.minX() + 1);
+}
+
+} // namespace
