@@ -61,6 +61,7 @@ public:
     };
     void windowActivationChanged(WindowToken, Window* keyWindow);
     void setCurrentEvent(WindowToken, const MouseEvent* event) { m_currentEvent = event; }
+    void windowDestroyed(WindowToken, Window* window);
 
 private:
     Application() = default;

@@ -1,23 +1,20 @@
 #pragma once
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/layers/Layer.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TrackingArea.h"
 
+#include <QImage>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QPainter;
-
-namespace platform::layers {
-class Layer;
-}
 
 namespace platform::ui {
 
@@ -96,7 +93,7 @@ public:
     void setAccessibilityIdentifier(const QString& identifier) { m_accessibilityIdentifier = identifier; }
     QVariant accessibilityValue() const { return m_accessibilityValue; }
     void setAccessibilityValue(const QVariant& value) { m_accessibilityValue = value; }
-    // Finds a view of this subtree by accessibility identifier (or identifier), depth first.
+    // Finds a view of this subtree by accessibility identifier, else identifier, depth first.
     View* findViewByAccessibilityIdentifier(const QString& identifier);
     // The default action of an accessibility client ("press"); false when the view has none.
     virtual bool accessibilityPerformPress() { return false; }
@@ -114,17 +111,20 @@ public:
 
     // Layer
     layers::Layer& layer() const { return *m_layer; }
+    layers::LayerPtr layerPtr() const { return m_layer; }
     // Replaces the backing layer; the subviews' layers move to the new one.
-    void setLayer(std::unique_ptr<layers::Layer> layer);
+    void setLayer(layers::LayerPtr layer);
 
     // Drawing: `draw` paints into the backing layer's content in the view's own
-    // coordinates (y-up unless flipped), clipped to `dirtyRect`. The base draws nothing.
-    virtual void draw(QPainter& painter, const graphics::Rect& dirtyRect);
-    // Views that draw say so; the others leave their layer without content.
-    virtual bool drawsContent() const { return false; }
+    // coordinates (y-up unless flipped), clipped to `dirtyRect`. The base draws nothing;
+    // a subclass calls it first, then draws.
+    virtual void draw(graphics::DrawingContext& context, const graphics::Rect& dirtyRect);
     bool needsDisplay() const { return m_needsDisplay; }
     void setNeedsDisplay(bool needsDisplay = true);
     void setNeedsDisplayInRect(const graphics::Rect& rect);
+    // Lays out, then draws this view and its subtree into an image of its frame at
+    // `scale` pixels per point (row 0 is the top edge, as in any QImage).
+    QImage renderToImage(double scale = 1.0);
 
     // Hit-testing: `point` in the superview's coordinates. Returns the deepest visible
     // view under it that takes part in hit-testing, else nullptr.
@@ -214,6 +214,9 @@ private:
     void adoptSubview(std::unique_ptr<View> view, View* sibling, bool below = false);
     View* firstSubviewOrSelf() const { return m_subviews.empty() ? nullptr : m_subviews.front().get(); }
     void syncLayerGeometry();
+    void installDrawHook();
+    graphics::AffineTransform transformToSuperview() const;
+    graphics::Point convertPointFromSuperview(graphics::Point point) const;
     void windowChanged(Window* oldWindow, Window* newWindow);
     void geometryChanged();
     void notifyWindowOfDisplay(const graphics::Rect& rect);
@@ -229,7 +232,7 @@ private:
     Window* m_hostWindow = nullptr;
     ViewController* m_viewController = nullptr;
     std::vector<std::unique_ptr<View>> m_subviews;
-    std::unique_ptr<layers::Layer> m_layer;
+    layers::LayerPtr m_layer;
     std::vector<std::unique_ptr<TrackingArea>> m_trackingAreas;
     std::vector<ConstraintRef> m_constraints;
     QString m_identifier;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Responder.h"
+#include "platform/ui/Weak.h"
 
 #include <memory>
 #include <vector>
@@ -21,12 +22,12 @@ public:
     ViewController& operator=(const ViewController&) = delete;
 
     View& view();
-    bool isViewLoaded() const { return m_view != nullptr; }
+    bool isViewLoaded() const { return m_viewPtr.get() != nullptr; }
     // Replaces the view (usually from loadView()).
     void setView(std::unique_ptr<View> view);
     // Gives the view away (to place it in another view); the controller stays its controller.
     std::unique_ptr<View> takeView();
-    View* viewIfLoaded() const { return m_viewPtr; }
+    View* viewIfLoaded() const { return m_viewPtr.get(); }
 
     virtual void loadView();
     virtual void viewDidLoad() {}
@@ -48,9 +49,8 @@ public:
     void viewDisappearing();
 
 private:
-    void installView(std::unique_ptr<View> view);
     std::unique_ptr<View> m_view;
-    View* m_viewPtr = nullptr;
+    WeakRef<View> m_viewPtr;
     ViewController* m_parent = nullptr;
     std::vector<std::unique_ptr<ViewController>> m_children;
     bool m_loading = false;

@@ -74,9 +74,9 @@ public:
 // responder. Frames are in y-up screen coordinates (origin at the first screen's lower
 // left); for a borderless window the frame is the content.
 //
-// Setting FULLSCREEN_PANELS_AS_WINDOWS=1 in the environment shows windows at the
-// shielding level as plain titled windows of normal level, so a debugger stopped in a
-// drag cannot leave a window over the whole desktop.
+// Setting QUILLORY_PANELS_AS_WINDOWS=1 in the environment shows windows at the
+// shielding level (the full-screen drag panel) as plain titled windows of normal level,
+// so a debugger stopped in a drag cannot leave a window over the whole desktop.
 class Window : public Responder {
 public:
     Window(const graphics::Rect& contentRect, std::uint32_t styleMask);
@@ -136,7 +136,7 @@ public:
     void setCollectionBehavior(std::uint32_t behavior);
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores);
-    // The level the window really uses (FULLSCREEN_PANELS_AS_WINDOWS lowers shielding).
+    // The level the window really uses (QUILLORY_PANELS_AS_WINDOWS lowers shielding).
     int effectiveLevel() const;
 
     // Responders.
@@ -186,12 +186,12 @@ private:
     friend class Host;
     friend class View;
     void attachContent(View* view);
+    void detachContent();
     void scheduleDisplay();
     void applyNativeFlags();
-    void nativeMoved(graphics::Rect frame);
-    void nativeResized(graphics::Rect frame);
+    void nativeGeometryChanged(const graphics::Rect& frame);
     void nativeFocusChanged(bool active);
-    void updateTrackingAreas(const MouseEvent& event, bool pointerInside);
+    void updateTrackingAreas(const MouseEvent& event, bool pointerInside, bool keyOnlyChanged);
     void becomeKey();
     void resignKey();
     void viewWillGo(View& view);

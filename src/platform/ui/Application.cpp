@@ -1,0 +1,178 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform::ui {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+const MouseEvent& blankEvent()
+{
+    static const MouseEvent blank;
+    return blank;
+}
+
+bool isLive(Window* window)
+{
+    const auto all = Window::allWindows();
+    return std::find(all.begin(), all.end(), window) != all.end();
+}
+
+} // namespace
+
+Application& Application::shared()
+{
+    static Application* application = new Application();
+    return *application;
+}
+
+int Application::run()
+{
+    m_terminateNotified = false;
+    auto* qtApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (qtApp) {
+        // SIGTERM and SIGINT end the loop the ordinary way, so will-terminate runs.
+        if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+            struct sigaction action = {};
+            action.sa_handler = onTerminationSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(SIGTERM, &action, nullptr);
+            ::sigaction(SIGINT, &action, nullptr);
+        }
+        if (g_signalPipe[1] >= 0) {
+            notifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, qtApp, [this] {
+                char byte;
+                [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &byte, 1);
+                terminate(0);
+            });
+        }
+        QObject::connect(qtApp, &QGuiApplication::commitDataRequest, qtApp, [this](QSessionManager&) { notifyWillTerminate(); });
+        QObject::connect(qtApp, &QCoreApplication::aboutToQuit, qtApp, [this] { notifyWillTerminate(); });
+    }
+    if (m_delegate)
+        m_delegate->applicationDidFinishLaunching();
+    const int status = QCoreApplication::exec();
+    notifyWillTerminate();
+    return status != 0 ? status : m_exitStatus;
+}
+
+void Application::terminate(int status)
+{
+    m_exitStatus = status;
+    QCoreApplication::exit(status);
+}
+
+void Application::notifyWillTerminate()
+{
+    if (m_terminateNotified)
+        return;
+    m_terminateNotified = true;
+    if (m_delegate)
+        m_delegate->applicationWillTerminate();
+}
+
+void Application::activateIgnoringOtherApps()
+{
+    if (Window* key = Window::keyWindow()) {
+        key->makeKeyAndOrderFront();
+        return;
+    }
+    for (Window* w : Window::allWindows()) {
+        if (w->isVisible() && w->canBecomeKeyWindow()) {
+            w->makeKeyAndOrderFront();
+            return;
+        }
+    }
+}
+
+void Application::hide()
+{
+    if (m_hidden)
+        return;
+    m_hidden = true;
+    m_hiddenWindows.clear();
+    for (Window* w : Window::allWindows()) {
+        if (!w->isVisible() || std::find(m_excluded.begin(), m_excluded.end(), w) != m_excluded.end())
+            continue;
+        m_hiddenWindows.push_back(w);
+        w->orderOut();
+    }
+}
+
+void Application::unhide()
+{
+    if (!m_hidden)
+        return;
+    m_hidden = false;
+    const auto windows = std::move(m_hiddenWindows);
+    m_hiddenWindows.clear();
+    for (Window* w : windows) {
+        if (isLive(w)) // a window may go while hidden
+            w->orderFront();
+    }
+}
+
+void Application::setExcludedFromHide(Window& window, bool excluded)
+{
+    std::erase(m_excluded, &window);
+    if (excluded)
+        m_excluded.push_back(&window);
+}
+
+void Application::setUserInterfaceLayoutDirection(LayoutDirection direction)
+{
+    if (direction == m_direction)
+        return;
+    m_direction = direction;
+    for (Window* w : Window::allWindows()) {
+        if (View* content = w->contentView())
+            content->setNeedsLayout();
+    }
+}
+
+void Application::windowDestroyed(WindowToken, Window* window)
+{
+    std::erase(m_hiddenWindows, window);
+    std::erase(m_excluded, window);
+}
+
+const MouseEvent& Application::currentEvent() const
+{
+    return m_currentEvent ? *m_currentEvent : blankEvent();
+}
+
+void Application::windowActivationChanged(WindowToken, Window* keyWindow)
+{
+    const bool active = keyWindow != nullptr;
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!m_delegate)
+        return;
+    if (active)
+        m_delegate->applicationDidBecomeActive();
+    else
+        m_delegate->applicationDidResignActive();
+}
+
+} // namespace platform::ui
