@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 #include <poll.h>
@@ -149,12 +150,33 @@ Loaded readFile(const QString& path)
     return result;
 }
 
+// Every load of any instance takes the next number, so a number names one snapshot.
+std::atomic<std::uint64_t> g_loads{0};
+
+// Bool reads run on every mouse event and log call: each thread keeps its last few
+// answers, valid while no load has happened since. The cached key shares the key's
+// text, so a matching text pointer means the same text.
+struct BoolCacheEntry {
+    const void* owner = nullptr;
+    QString key;
+    std::uint64_t load = 0;
+    bool value = false;
+};
+struct BoolCache {
+    BoolCacheEntry entries[4];
+    unsigned next = 0;
+};
+thread_local BoolCache t_boolCache;
+
 } // namespace
 
 struct Defaults::Impl {
     QString path;
-    std::atomic<std::shared_ptr<const Snapshot>> snapshot{std::make_shared<const Snapshot>()};
+    // Held shared only while a reader looks a key up; a writer holds it only to swap.
+    mutable std::shared_mutex snapshotLock;
+    std::shared_ptr<const Snapshot> snapshot{std::make_shared<const Snapshot>()};
     std::atomic<std::uint64_t> generation{0};
+    std::atomic<std::uint64_t> lastLoad{0};
 
     std::mutex writeMutex; // serialises this process's writers and reloads
     QHash<QString, QJsonValue> registered;
@@ -172,7 +194,13 @@ struct Defaults::Impl {
         auto next = std::make_shared<Snapshot>();
         next->persistent = std::move(persistent);
         next->registered = registered;
-        snapshot.store(std::move(next), std::memory_order_release);
+        std::shared_ptr<const Snapshot> old;
+        {
+            std::unique_lock lock(snapshotLock);
+            old = std::move(snapshot);
+            snapshot = std::move(next);
+            lastLoad.store(g_loads.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
+        }
         generation.fetch_add(1, std::memory_order_acq_rel);
     }
 
@@ -193,6 +221,21 @@ struct Defaults::Impl {
             fileDamaged = false;
         }
         publish(std::move(loaded.values));
+    }
+
+    // A copy of the value under `key`, persistent first, then registered.
+    std::optional<QJsonValue> lookup(const QString& key) const
+    {
+        std::shared_lock lock(snapshotLock);
+        if (const QJsonValue* value = snapshot->find(key))
+            return *value;
+        return std::nullopt;
+    }
+
+    std::shared_ptr<const Snapshot> current() const
+    {
+        std::shared_lock lock(snapshotLock);
+        return snapshot;
     }
 
     void report(const QString& key, const QJsonValue& value, const char* wanted)
@@ -357,26 +400,36 @@ void Defaults::registerDefaults(const QVariantMap& values)
             SystemLog::write(QStringLiteral("Defaults: cannot register %1 of type %2")
                                  .arg(it.key(), QString::fromLatin1(it.value().typeName())));
     }
-    auto current = d->snapshot.load(std::memory_order_acquire);
-    d->publish(current->persistent);
+    d->publish(d->current()->persistent);
 }
 
 bool Defaults::boolForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
-    if (!value)
-        return false;
-    if (value->isBool())
-        return value->toBool();
-    d->report(key, *value, "bool");
-    return false;
+    const std::uint64_t load = d->lastLoad.load(std::memory_order_acquire);
+    BoolCache& cache = t_boolCache;
+    for (const BoolCacheEntry& entry : cache.entries) {
+        if (entry.owner == d.get() && entry.load == load && entry.key.constData() == key.constData()
+            && entry.key.size() == key.size())
+            return entry.value;
+    }
+    bool result = false;
+    if (const std::optional<QJsonValue> value = d->lookup(key)) {
+        if (value->isBool())
+            result = value->toBool();
+        else
+            d->report(key, *value, "bool");
+    }
+    BoolCacheEntry& slot = cache.entries[cache.next++ % 4];
+    slot.owner = d.get();
+    slot.key = key;
+    slot.load = load;
+    slot.value = result;
+    return result;
 }
 
 double Defaults::doubleForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
+    const std::optional<QJsonValue> value = d->lookup(key);
     if (!value)
         return 0;
     if (value->isDouble())
@@ -387,8 +440,7 @@ double Defaults::doubleForKey(const QString& key) const
 
 qint64 Defaults::integerForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
+    const std::optional<QJsonValue> value = d->lookup(key);
     if (!value)
         return 0;
     if (!value->isDouble()) {
@@ -406,8 +458,7 @@ qint64 Defaults::integerForKey(const QString& key) const
 
 std::optional<QString> Defaults::stringForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
+    const std::optional<QJsonValue> value = d->lookup(key);
     if (!value)
         return std::nullopt;
     if (value->isString())
@@ -418,8 +469,7 @@ std::optional<QString> Defaults::stringForKey(const QString& key) const
 
 std::optional<QVariant> Defaults::objectForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
+    const std::optional<QJsonValue> value = d->lookup(key);
     if (!value)
         return std::nullopt;
     if (!isStorable(*value)) {
