@@ -10,7 +10,6 @@
 
 namespace platform::layers {
 
-using foundation::Clock;
 
 AnimationEngine& AnimationEngine::instance()
 {
@@ -37,7 +36,7 @@ void AnimationEngine::add(Layer& layer, std::shared_ptr<Animation> animation, co
     auto& registry = presentationOnly ? layer.m_layerAnimations : layer.m_animations;
 
     // The replacement starts from what is on screen now, so read before the old one goes.
-    const double now = Clock::current().monotonic();
+    const double now = Animation::mediaTime();
     animation->m_layer = &layer;
     animation->m_key = key;
     animation->m_presentationOnly = presentationOnly;
@@ -145,7 +144,7 @@ void AnimationEngine::finish(const std::shared_ptr<Animation>& animation, bool f
 void AnimationEngine::ensureRunning()
 {
     if (!m_active.empty())
-        m_frameClock.start([this](double now) { tick(now); });
+        m_frameClock.start([this](double) { tick(Animation::mediaTime()); });
 }
 
 void AnimationEngine::tick(double now)
@@ -163,7 +162,7 @@ void AnimationEngine::tick(double now)
         if (a->m_state == Animation::State::Waiting) {
             if (now < a->m_beginTime)
                 continue;
-            begin(entry, now);
+            begin(entry, a->m_beginTime); // on time, not on the frame after
         }
         bool ended = false;
         const AnimatableValue value = a->step(now, ended);
