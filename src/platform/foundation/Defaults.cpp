@@ -22,6 +22,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
+#include <unordered_map>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -34,32 +35,75 @@ namespace {
 
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
-// One immutable view of both domains. Readers take the current one without a lock
-// held while they look up; writers publish a new one.
-struct Snapshot {
-    QHash<QString, QJsonValue> persistent; // exactly as in the file, damaged values too
-    QHash<QString, QJsonValue> registered;
+// A value as reads want it: typed, the text shared rather than decoded per read.
+struct Value {
+    QJsonValue::Type type = QJsonValue::Undefined;
+    bool boolean = false;
+    double number = 0;
+    QString text;
 
-    const QJsonValue* find(const QString& key) const
+    static Value from(const QJsonValue& json)
     {
-        auto it = persistent.constFind(key);
-        if (it != persistent.constEnd())
-            return &it.value();
-        auto reg = registered.constFind(key);
-        if (reg != registered.constEnd())
-            return &reg.value();
+        Value v;
+        v.type = json.type();
+        if (json.isBool())
+            v.boolean = json.toBool();
+        else if (json.isDouble())
+            v.number = json.toDouble();
+        else if (json.isString())
+            v.text = json.toString();
+        return v;
+    }
+};
+
+// Keys are short ASCII texts: FNV-1a over the UTF-16 units is plenty and far cheaper
+// than a keyed hash.
+struct KeyHash {
+    std::size_t operator()(const QString& key) const noexcept
+    {
+        std::uint64_t h = 1469598103934665603ull;
+        for (QChar c : key) {
+            h ^= c.unicode();
+            h *= 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+using ValueMap = std::unordered_map<QString, Value, KeyHash>;
+
+// One immutable view of both domains. Readers copy a value out under a shared lock;
+// writers publish a new view.
+struct Snapshot {
+    ValueMap persistent; // as in the file, damaged values too
+    ValueMap registered;
+
+    const Value* find(const QString& key) const
+    {
+        if (auto it = persistent.find(key); it != persistent.end())
+            return &it->second;
+        if (auto it = registered.find(key); it != registered.end())
+            return &it->second;
         return nullptr;
     }
 };
 
-bool isStorable(const QJsonValue& value)
+ValueMap toValues(const QHash<QString, QJsonValue>& json)
 {
-    return value.isBool() || value.isDouble() || value.isString();
+    ValueMap map;
+    map.reserve(static_cast<std::size_t>(json.size()));
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it)
+        map.emplace(it.key(), Value::from(it.value()));
+    return map;
 }
 
-const char* typeName(const QJsonValue& value)
+bool isStorable(const Value& value)
 {
-    switch (value.type()) {
+    return value.type == QJsonValue::Bool || value.type == QJsonValue::Double || value.type == QJsonValue::String;
+}
+
+const char* typeName(const Value& value)
+{
+    switch (value.type) {
     case QJsonValue::Null: return "null";
     case QJsonValue::Bool: return "bool";
     case QJsonValue::Double: return "number";
@@ -189,11 +233,14 @@ struct Defaults::Impl {
     int wakeFd = -1;
     std::thread watcher;
 
+    QHash<QString, QJsonValue> persistentRaw; // the last published file values (writeMutex)
+
     void publish(QHash<QString, QJsonValue> persistent)
     {
+        persistentRaw = persistent;
         auto next = std::make_shared<Snapshot>();
-        next->persistent = std::move(persistent);
-        next->registered = registered;
+        next->persistent = toValues(persistent);
+        next->registered = toValues(registered);
         std::shared_ptr<const Snapshot> old;
         {
             std::unique_lock lock(snapshotLock);
@@ -224,21 +271,15 @@ struct Defaults::Impl {
     }
 
     // A copy of the value under `key`, persistent first, then registered.
-    std::optional<QJsonValue> lookup(const QString& key) const
+    std::optional<Value> lookup(const QString& key) const
     {
         std::shared_lock lock(snapshotLock);
-        if (const QJsonValue* value = snapshot->find(key))
+        if (const Value* value = snapshot->find(key))
             return *value;
         return std::nullopt;
     }
 
-    std::shared_ptr<const Snapshot> current() const
-    {
-        std::shared_lock lock(snapshotLock);
-        return snapshot;
-    }
-
-    void report(const QString& key, const QJsonValue& value, const char* wanted)
+    void report(const QString& key, const Value& value, const char* wanted)
     {
         const QString tag = key + QLatin1Char('\n') + QLatin1String(wanted);
         {
@@ -400,7 +441,7 @@ void Defaults::registerDefaults(const QVariantMap& values)
             SystemLog::write(QStringLiteral("Defaults: cannot register %1 of type %2")
                                  .arg(it.key(), QString::fromLatin1(it.value().typeName())));
     }
-    d->publish(d->current()->persistent);
+    d->publish(d->persistentRaw);
 }
 
 bool Defaults::boolForKey(const QString& key) const
@@ -413,9 +454,9 @@ bool Defaults::boolForKey(const QString& key) const
             return entry.value;
     }
     bool result = false;
-    if (const std::optional<QJsonValue> value = d->lookup(key)) {
-        if (value->isBool())
-            result = value->toBool();
+    if (const std::optional<Value> value = d->lookup(key)) {
+        if (value->type == QJsonValue::Bool)
+            result = value->boolean;
         else
             d->report(key, *value, "bool");
     }
@@ -429,26 +470,26 @@ bool Defaults::boolForKey(const QString& key) const
 
 double Defaults::doubleForKey(const QString& key) const
 {
-    const std::optional<QJsonValue> value = d->lookup(key);
+    const std::optional<Value> value = d->lookup(key);
     if (!value)
         return 0;
-    if (value->isDouble())
-        return value->toDouble();
+    if (value->type == QJsonValue::Double)
+        return value->number;
     d->report(key, *value, "number");
     return 0;
 }
 
 qint64 Defaults::integerForKey(const QString& key) const
 {
-    const std::optional<QJsonValue> value = d->lookup(key);
+    const std::optional<Value> value = d->lookup(key);
     if (!value)
         return 0;
-    if (!value->isDouble()) {
+    if (value->type != QJsonValue::Double) {
         d->report(key, *value, "number");
         return 0;
     }
     // Saturating: a hand-edited 1e300 must not reach an undefined conversion.
-    const double number = std::trunc(value->toDouble());
+    const double number = std::trunc(value->number);
     if (number >= 9.2233720368547758e18)
         return std::numeric_limits<qint64>::max();
     if (number <= -9.2233720368547758e18)
@@ -458,25 +499,32 @@ qint64 Defaults::integerForKey(const QString& key) const
 
 std::optional<QString> Defaults::stringForKey(const QString& key) const
 {
-    const std::optional<QJsonValue> value = d->lookup(key);
+    const std::optional<Value> value = d->lookup(key);
     if (!value)
         return std::nullopt;
-    if (value->isString())
-        return value->toString();
+    if (value->type == QJsonValue::String)
+        return value->text;
     d->report(key, *value, "string");
     return std::nullopt;
 }
 
 std::optional<QVariant> Defaults::objectForKey(const QString& key) const
 {
-    const std::optional<QJsonValue> value = d->lookup(key);
+    const std::optional<Value> value = d->lookup(key);
     if (!value)
         return std::nullopt;
     if (!isStorable(*value)) {
         d->report(key, *value, "bool, number or string");
         return std::nullopt;
     }
-    return value->toVariant();
+    switch (value->type) {
+    case QJsonValue::Bool:
+        return QVariant(value->boolean);
+    case QJsonValue::Double:
+        return QVariant(value->number);
+    default:
+        return QVariant(value->text);
+    }
 }
 
 void Defaults::setBool(const QString& key, bool value)

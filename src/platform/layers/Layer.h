@@ -194,6 +194,9 @@ public:
     virtual graphics::Rect contentExtent() const;
     // The drawn extent of the layer and every sublayer, shadow included, in bounds space.
     graphics::Rect subtreeExtent() const;
+    // What a change of this layer repaints, in bounds space: the subtree's extent, or
+    // less (a thin diagonal line covers a few small pieces of its bounding box).
+    virtual std::vector<graphics::Rect> changedArea() const { return {subtreeExtent()}; }
 
 protected:
     Layer();

@@ -32,8 +32,15 @@ Button::~Button()
     m_cell.reset();
 }
 
+void Button::setCell(std::unique_ptr<ButtonCell> cell)
+{
+    installCell(std::move(cell));
+    setNeedsDisplay();
+}
+
 void Button::installCell(std::unique_ptr<ButtonCell> cell)
 {
+    m_cell.reset();
     m_cell = cell ? std::move(cell) : std::make_unique<ButtonCell>();
     // Attached first, so the cell's set-up can use its button.
     m_cell->attach(this);
@@ -229,12 +236,19 @@ void Button::draw(graphics::DrawingContext& context, const Rect& dirtyRect)
     }
 }
 
+void Button::setHighlighted(bool flag)
+{
+    // The button keeps the flag, so a cell that overrides highlight() without the base still ends.
+    m_cell->setHighlightedFlag(flag);
+    m_cell->highlight(flag, bounds(), this);
+}
+
 void Button::mouseDown(const MouseEvent&)
 {
     if (!m_enabled)
         return;
     m_tracking = true;
-    m_cell->highlight(true, bounds(), this);
+    setHighlighted(true);
 }
 
 void Button::mouseDragged(const MouseEvent& event)
@@ -243,7 +257,7 @@ void Button::mouseDragged(const MouseEvent& event)
         return;
     const bool inside = bounds().contains(convertPointFromView(event.locationInWindow, nullptr));
     if (inside != m_cell->isHighlighted())
-        m_cell->highlight(inside, bounds(), this);
+        setHighlighted(inside);
 }
 
 void Button::mouseUp(const MouseEvent& event)
@@ -253,7 +267,7 @@ void Button::mouseUp(const MouseEvent& event)
     m_tracking = false;
     const bool inside = bounds().contains(convertPointFromView(event.locationInWindow, nullptr));
     if (m_cell->isHighlighted())
-        m_cell->highlight(false, bounds(), this);
+        setHighlighted(false);
     if (inside)
         performClick();
 }

@@ -40,6 +40,8 @@ public:
     }
 
     ButtonCell& cell() const { return *m_cell; }
+    // Replaces the cell: the new one is attached, then set up; the old one goes.
+    void setCell(std::unique_ptr<ButtonCell> cell);
 
     QString title() const { return m_title.string(); }
     void setTitle(const QString& title);
@@ -97,6 +99,7 @@ protected:
 private:
     void installCell(std::unique_ptr<ButtonCell> cell);
     void contentChanged();
+    void setHighlighted(bool flag);
     bool isOnOff() const;
     ImagePosition resolvedImagePosition() const;
 

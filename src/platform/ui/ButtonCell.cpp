@@ -12,9 +12,8 @@ ButtonCell::~ButtonCell()
         m_controlView->removeTrackingArea(*m_trackingArea);
 }
 
-void ButtonCell::highlight(bool flag, const graphics::Rect&, View*)
+void ButtonCell::highlight(bool, const graphics::Rect&, View*)
 {
-    m_highlighted = flag;
     if (m_controlView)
         m_controlView->setNeedsDisplay();
 }

@@ -18,9 +18,10 @@ public:
     // one the icon window takes its parent's background.
     virtual bool offersAlphaVisual() const = 0;
 
-    // Asks the tray to embed `window` (created, not yet mapped by us), wanting `size`.
-    // The window stays ours: when the tray goes, the server hands it back to the root.
-    // False when there is no tray to ask.
+    // Asks the tray to embed `window`, wanting `size`. Pass an unmapped window: the tray
+    // maps it, and sizes it from the hints it reads then (trayer gives a window that is
+    // already mapped a width of 1). The window stays ours: when the tray goes, the
+    // server hands it back to the root. False when there is no tray to ask.
     virtual bool dock(WindowId window, PixelSize wanted) = 0;
     // Tells the tray the size we now want (size hints); it may ignore them.
     virtual void setWantedSize(PixelSize wanted) = 0;
@@ -33,7 +34,7 @@ public:
     // The docked window's rectangle on the root, asked of the server now.
     virtual std::optional<PixelRect> globalRect() const = 0;
 
-    // A tray appeared (also after a restart: the window is docked again by then) or went.
+    // A tray appeared (also a restarted one; dock again) or went.
     std::function<void(bool hasManager)> onManagerChanged;
     // The tray moved or resized the docked window.
     std::function<void()> onGeometryChanged;
@@ -56,7 +57,7 @@ public:
     std::optional<PixelRect> globalRect() const override;
 
     // Test controls.
-    void setManager(bool present);           // runs onManagerChanged; a restart re-docks
+    void setManager(bool present);           // runs onManagerChanged
     void setAlphaVisual(bool alpha) { m_alpha = alpha; }
     void grant(PixelRect rect);              // runs onGeometryChanged
     // The width the tray grants for a request; by default what was asked.

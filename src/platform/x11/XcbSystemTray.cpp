@@ -174,8 +174,6 @@ private:
             if (message.type == atom("MANAGER") && message.data.data32[1] == m_selection) {
                 findManager();
                 foundation::SystemLog::write(QStringLiteral("tray: a tray manager appeared"));
-                if (m_window != XCB_WINDOW_NONE)
-                    requestDock();
                 if (onManagerChanged)
                     onManagerChanged(hasManager());
             }
@@ -276,8 +274,6 @@ void FakeSystemTray::setManager(bool present)
     m_manager = present;
     if (!present)
         m_rect.reset();
-    else if (m_docked)
-        dock(*m_docked, m_wanted);
     if (onManagerChanged)
         onManagerChanged(present);
 }

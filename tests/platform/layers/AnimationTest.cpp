@@ -263,6 +263,25 @@ TEST_F(AnimationTest, LayerAnimationsChangeOnlyThePresentation)
     EXPECT_EQ(transactionDone, 1);
 }
 
+TEST_F(AnimationTest, TransactionWithoutAnimationsCompletesOnTheNextTurn)
+{
+    int done = 0;
+    {
+        Transaction::Scope scope;
+        Transaction::setDisableActions(true);
+        EXPECT_TRUE(Transaction::disableActions());
+        Transaction::setCompletion([&] { ++done; });
+        layer->setOpacity(0.5); // applies at once: no implicit animation
+        EXPECT_EQ(layer->opacity(), 0.5);
+        EXPECT_EQ(layer->animationKeys().size(), 0u);
+    }
+    EXPECT_EQ(done, 0);
+    clock.runPosted();
+    EXPECT_EQ(done, 1);
+    clock.runPosted();
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(AnimationTest, DestroyingAnAnimatedLayerStopsItsAnimations)
 {
     bool called = false;

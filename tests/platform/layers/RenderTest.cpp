@@ -91,6 +91,11 @@ TEST(Render, ShapeStrokeEndDrawsThatFractionAndNothingAtZero)
         if (c.end == 0) {
             EXPECT_EQ(at(img, 0.5, 10).alpha(), 0); // no round cap dot
         }
+        if (c.end == 0.5) {
+            EXPECT_GT(at(img, 51, 10).alpha(), 200); // the round cap beyond the end
+            EXPECT_EQ(at(img, 53.5, 10).alpha(), 0);
+            EXPECT_EQ(at(img, 51.5, 12.5).alpha(), 0); // round, not square
+        }
     }
 }
 

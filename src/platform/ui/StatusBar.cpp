@@ -1,0 +1,328 @@
+#include "platform/ui/StatusBar.h"
+
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/Screen.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+// The strip keeps this far from the primary screen's right edge.
+constexpr int kStripMargin = 8;
+} // namespace
+
+// Watches the host window: its mouse events (for did-move), resizes (for the
+// variable length) and its destruction.
+class StatusItem::WindowWatcher final : public QObject {
+public:
+    WindowWatcher(StatusItem& item, QWindow* window)
+        : m_item(item)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    ~WindowWatcher() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            m_item.checkForMove();
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+            m_item.refreshGranted();
+            m_item.checkForMove();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    StatusItem& m_item;
+    QPointer<QWindow> m_window;
+};
+
+// --- StatusBar ---
+
+StatusBar& StatusBar::system()
+{
+    static StatusBar bar(x11::makeSystemTray());
+    return bar;
+}
+
+StatusBar::StatusBar(std::unique_ptr<x11::SystemTray> tray)
+    : m_tray(std::move(tray))
+{
+    m_tray->onManagerChanged = [this](bool present) {
+        if (m_item)
+            m_item->trayChanged(present);
+    };
+    m_tray->onGeometryChanged = [this] {
+        if (m_item) {
+            m_item->refreshGranted();
+            m_item->checkForMove();
+        }
+    };
+}
+
+StatusBar::~StatusBar()
+{
+    m_tray->onManagerChanged = nullptr;
+    m_tray->onGeometryChanged = nullptr;
+}
+
+double StatusBar::thickness() const
+{
+    if (m_item && m_item->placement() == StatusItem::Placement::Tray) {
+        if (const auto granted = m_tray->grantedSize(); granted && granted->height > 0)
+            return granted->height / m_item->pixelRatio();
+    }
+    return defaultThickness;
+}
+
+std::unique_ptr<StatusItem> StatusBar::statusItem(double length)
+{
+    return std::unique_ptr<StatusItem>(new StatusItem(*this, length));
+}
+
+// --- StatusItem ---
+
+StatusItem::StatusItem(StatusBar& bar, double length)
+    : m_bar(bar)
+    , m_length(length)
+{
+    if (m_bar.m_item)
+        foundation::SystemLog::write(QStringLiteral("status bar: a second item replaces the first in the tray"));
+    m_bar.m_item = this;
+    Screens::setStatusItemLocator([this] { return screenRect(); });
+}
+
+StatusItem::~StatusItem()
+{
+    setHostWindow(nullptr);
+    if (m_bar.m_item == this) {
+        m_bar.m_item = nullptr;
+        Screens::setStatusItemLocator(nullptr);
+    }
+}
+
+double StatusItem::pixelRatio() const
+{
+    const double ratio = m_window ? m_window->devicePixelRatio() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
+}
+
+double StatusItem::wantedWidth() const
+{
+    if (m_length >= 0)
+        return m_length;
+    return m_contentWidth;
+}
+
+void StatusItem::setContentWidth(double width)
+{
+    if (width == m_contentWidth)
+        return;
+    m_contentWidth = width;
+    if (m_length < 0)
+        askForWidth();
+}
+
+void StatusItem::askForWidth()
+{
+    if (!m_window)
+        return;
+    const double ratio = pixelRatio();
+    if (m_placement == Placement::Tray) {
+        const x11::PixelSize wanted = wantedPixels();
+        m_window->setMinimumSize(QSize(int(std::ceil(wanted.width / ratio)), int(std::ceil(wanted.height / ratio))));
+        m_bar.m_tray->setWantedSize(wanted);
+        refreshGranted();
+    } else if (m_placement == Placement::Strip) {
+        placeInStrip();
+    }
+}
+
+void StatusItem::setLength(double length)
+{
+    if (length == m_length)
+        return;
+    m_length = length;
+    if (!m_window)
+        return;
+    askForWidth();
+}
+
+void StatusItem::setHostWindow(QWindow* window)
+{
+    if (window == m_window)
+        return;
+    if (m_window) {
+        m_watcher.reset();
+        if (m_placement == Placement::Tray)
+            m_bar.m_tray->undock();
+        m_window->hide();
+        m_placement = Placement::None;
+    }
+    m_window = window;
+    m_granted = 0;
+    if (!m_window) {
+        checkForMove();
+        return;
+    }
+    if (m_contentWidth <= 0)
+        m_contentWidth = m_window->width();
+    // Override-redirect: the window manager must not frame it before the tray takes
+    // it, nor while it stands alone as the strip.
+    m_window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    m_window->resize(int(std::ceil(wantedWidth())),
+                     m_window->height() > 0 ? m_window->height() : int(StatusBar::defaultThickness));
+    m_watcher = std::make_unique<WindowWatcher>(*this, m_window);
+    place();
+}
+
+void StatusItem::place()
+{
+    x11::SystemTray& tray = *m_bar.m_tray;
+    if (tray.hasManager()) {
+        if (!m_window->handle()) {
+            if (tray.offersAlphaVisual()) {
+                QSurfaceFormat format = m_window->format();
+                format.setAlphaBufferSize(8);
+                m_window->setFormat(format);
+            }
+            m_window->create();
+        }
+        if (showDocked(wantedPixels())) {
+            refreshGranted();
+            checkForMove();
+            return;
+        }
+    }
+    placeInStrip();
+}
+
+x11::PixelSize StatusItem::wantedPixels() const
+{
+    const double ratio = pixelRatio();
+    return {int(std::ceil(wantedWidth() * ratio)), int(std::ceil(m_window->height() * ratio))};
+}
+
+bool StatusItem::showDocked(x11::PixelSize wanted)
+{
+    // The tray maps the window itself and sizes it from the hints it finds then. A
+    // window we had mapped ourselves gets a 1-pixel-wide icon from trayer, so an
+    // unmapped one is handed over; Qt paints it all the same once it is exposed.
+    const double ratio = pixelRatio();
+    m_window->setMinimumSize(QSize(int(std::ceil(wanted.width / ratio)), int(std::ceil(wanted.height / ratio))));
+    if (m_window->isVisible())
+        m_window->hide();
+    m_window->create();
+    if (!m_bar.m_tray->dock(x11::WindowId(m_window->winId()), wanted))
+        return false;
+    m_placement = Placement::Tray;
+    return true;
+}
+
+void StatusItem::placeInStrip()
+{
+    m_placement = Placement::Strip;
+    m_window->setMinimumSize(QSize(0, 0));
+    const auto screens = Screens::list();
+    const int width = int(std::ceil(wantedWidth()));
+    const int height = int(StatusBar::defaultThickness);
+    if (!screens.empty()) {
+        const QRectF primary = Screens::toQtGlobal(screens.front().frame);
+        m_window->setGeometry(int(primary.right()) + 1 - width - kStripMargin, int(primary.top()), width, height);
+    } else {
+        m_window->resize(width, height);
+    }
+    m_window->show();
+    m_window->raise();
+    refreshGranted();
+    checkForMove();
+}
+
+void StatusItem::trayChanged(bool hasManager)
+{
+    if (!m_window)
+        return;
+    if (hasManager) {
+        // A first tray, or one that restarted: the window stands in the strip now.
+        if (!showDocked(wantedPixels()))
+            return;
+        foundation::SystemLog::write(QStringLiteral("status bar: docked in the tray"));
+    } else {
+        // The server handed the window back to the root; it stands in the strip until
+        // a tray appears again.
+        foundation::SystemLog::write(QStringLiteral("status bar: no tray, showing the strip"));
+        placeInStrip();
+        return;
+    }
+    refreshGranted();
+    checkForMove();
+}
+
+void StatusItem::refreshGranted()
+{
+    double granted = 0;
+    if (m_window) {
+        if (m_placement == Placement::Tray) {
+            if (const auto size = m_bar.m_tray->grantedSize())
+                granted = size->width / pixelRatio();
+        } else if (m_placement == Placement::Strip) {
+            granted = m_window->width();
+        }
+    }
+    if (granted == m_granted)
+        return;
+    m_granted = granted;
+    if (onGrantedWidthChanged)
+        onGrantedWidthChanged(granted);
+}
+
+std::optional<graphics::Rect> StatusItem::screenRect() const
+{
+    if (!m_window)
+        return std::nullopt;
+    if (m_placement == Placement::Tray) {
+        const auto rect = m_bar.m_tray->globalRect();
+        if (!rect)
+            return std::nullopt;
+        const double ratio = pixelRatio();
+        return Screens::fromQtGlobal(QRectF(rect->x / ratio, rect->y / ratio, rect->width / ratio, rect->height / ratio));
+    }
+    if (m_placement == Placement::Strip)
+        return Screens::fromQtGlobal(QRectF(m_window->geometry()));
+    return std::nullopt;
+}
+
+void StatusItem::checkForMove()
+{
+    const auto rect = screenRect();
+    if (rect == m_lastRect)
+        return;
+    const bool hadRect = m_lastRect.has_value();
+    m_lastRect = rect;
+    if (hadRect && onDidMove)
+        onDidMove();
+}
+
+} // namespace platform::ui

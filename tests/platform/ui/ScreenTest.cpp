@@ -1,0 +1,105 @@
+#include "platform/ui/Pointer.h"
+#include "platform/ui/Screen.h"
+
+#include <gtest/gtest.h>
+
+using platform::graphics::Point;
+using platform::graphics::Rect;
+using namespace platform::ui;
+
+namespace {
+
+// A primary screen of 1920 x 1080 at Qt's (0, 0) and a second one to its right, lower
+// down and smaller, as Qt reports them (y-down).
+class ScreensTest : public ::testing::Test {
+protected:
+    ScreensTest()
+    {
+        source.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("primary")},
+                          {QRect(1920, 200, 1280, 1024), 2.0, QStringLiteral("side")}};
+    }
+    ~ScreensTest() override { Screens::setStatusItemLocator(nullptr); }
+
+    FakeScreenSource source;
+    ScopedScreenSource scope{source};
+};
+
+struct PointCase {
+    QPointF qt;
+    Point screen;
+};
+
+TEST_F(ScreensTest, ConvertsPointsBetweenQtAndScreenSpaceBothWays)
+{
+    const PointCase cases[] = {
+        {{0, 1080}, {0, 0}},         // lower left of the first screen: the origin
+        {{0, 0}, {0, 1080}},         // its upper left
+        {{1919, 12}, {1919, 1068}},  // near the tray
+        {{1920, 200}, {1920, 880}},  // upper left of the side screen
+        {{3199, 1223}, {3199, -143}}, // below the first screen's bottom: negative y
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Screens::fromQtGlobal(c.qt), c.screen) << c.qt.x() << "," << c.qt.y();
+        EXPECT_EQ(Screens::toQtGlobal(c.screen), c.qt);
+    }
+}
+
+TEST_F(ScreensTest, RectanglesKeepTheirSizeAndSwapTopAndBottom)
+{
+    // The 24 x 22 tray icon at Qt's (1895, 1).
+    EXPECT_EQ(Screens::fromQtGlobal(QRectF(1895, 1, 24, 22)), Rect(1895, 1057, 24, 22));
+    EXPECT_EQ(Screens::toQtGlobal(Rect(1895, 1057, 24, 22)), QRectF(1895, 1, 24, 22));
+    // A rectangle with a negative size is standardised first.
+    EXPECT_EQ(Screens::toQtGlobal(Rect(1919, 1079, -24, -22)), QRectF(1895, 1, 24, 22));
+}
+
+TEST_F(ScreensTest, ListsScreensInYUpSpaceWithTheFirstAtTheOrigin)
+{
+    const auto screens = Screens::list();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0].frame, Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(screens[1].frame, Rect(1920, -144, 1280, 1024));
+    EXPECT_EQ(screens[1].devicePixelRatio, 2.0);
+    EXPECT_EQ(Screens::first()->name, QStringLiteral("primary"));
+}
+
+TEST_F(ScreensTest, MainScreenIsTheStatusItemsElseThePrimary)
+{
+    EXPECT_EQ(Screens::main()->name, QStringLiteral("primary"));
+    Screens::setStatusItemLocator([] { return std::optional<Rect>(Rect(3000, 700, 24, 22)); });
+    EXPECT_EQ(Screens::main()->name, QStringLiteral("side"));
+    // An item known nowhere on any screen (being re-docked) leaves the primary.
+    Screens::setStatusItemLocator([] { return std::optional<Rect>(Rect(-500, -500, 24, 22)); });
+    EXPECT_EQ(Screens::main()->name, QStringLiteral("primary"));
+    Screens::setStatusItemLocator([] { return std::optional<Rect>(); });
+    EXPECT_EQ(Screens::main()->name, QStringLiteral("primary"));
+}
+
+TEST_F(ScreensTest, AScreenWithoutHeightCountsAsNoScreen)
+{
+    // Such a screen would make every mapping that divides by the height blow up.
+    source.screens = {{QRect(0, 0, 1920, 0), 1.0, QStringLiteral("flat")}};
+    EXPECT_FALSE(Screens::main());
+    EXPECT_FALSE(Screens::first());
+    source.screens = {{QRect(0, 0, 1920, -5), 1.0, QStringLiteral("negative")}};
+    EXPECT_FALSE(Screens::main());
+    source.screens.clear();
+    EXPECT_FALSE(Screens::main());
+    EXPECT_TRUE(Screens::list().empty());
+}
+
+TEST(Pointer, HidesAndUnhidesBalanced)
+{
+    FakePointer pointer;
+    ScopedPointer scope(pointer);
+    Pointer::current().unhide(); // nothing to undo
+    Pointer::current().hide();
+    Pointer::current().hide();
+    Pointer::current().unhide();
+    EXPECT_TRUE(pointer.hidden);
+    Pointer::current().unhide();
+    EXPECT_FALSE(pointer.hidden);
+    EXPECT_EQ(pointer.hideCount(), 0);
+}
+
+} // namespace

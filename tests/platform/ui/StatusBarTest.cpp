@@ -1,0 +1,154 @@
+#include "platform/ui/Screen.h"
+#include "platform/ui/StatusBar.h"
+
+#include <QRasterWindow>
+
+#include <gtest/gtest.h>
+
+using platform::graphics::Rect;
+using namespace platform::ui;
+using platform::x11::FakeSystemTray;
+using platform::x11::PixelRect;
+using platform::x11::PixelSize;
+
+namespace {
+
+// A headless status bar: the tray is a fake, the window an offscreen Qt window.
+class StatusBarTest : public ::testing::Test {
+protected:
+    StatusBarTest()
+    {
+        screens.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("primary")}};
+        auto fake = std::make_unique<FakeSystemTray>();
+        tray = fake.get();
+        bar = std::make_unique<StatusBar>(std::move(fake));
+    }
+
+    std::unique_ptr<StatusItem> makeItem(bool withTray, double contentWidth = 24)
+    {
+        tray->setManager(withTray);
+        auto item = bar->statusItem(StatusItem::variableLength);
+        item->setContentWidth(contentWidth);
+        item->onDidMove = [this] { ++moves; };
+        item->onGrantedWidthChanged = [this](double w) { granted.push_back(w); };
+        window.resize(int(contentWidth), 22);
+        item->setHostWindow(&window);
+        return item;
+    }
+
+    FakeScreenSource screens;
+    ScopedScreenSource screenScope{screens};
+    FakeSystemTray* tray = nullptr;
+    std::unique_ptr<StatusBar> bar;
+    QRasterWindow window;
+    int moves = 0;
+    std::vector<double> granted;
+};
+
+TEST_F(StatusBarTest, DocksInTheTrayAskingForTheContentWidth)
+{
+    tray->grantPolicy = [](PixelSize wanted) { return PixelSize{wanted.width, 26}; };
+    auto item = makeItem(true);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::Tray);
+    EXPECT_EQ(tray->dockRequests(), 1);
+    EXPECT_EQ(tray->wantedSize(), (PixelSize{24, 22}));
+    EXPECT_EQ(item->grantedWidth(), 24);
+    EXPECT_EQ(bar->thickness(), 26); // the tray's height, once docked
+    // A tray must map the window itself (trayer sizes mapped windows at one pixel).
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(StatusBarTest, ARefusedWidthIsReported)
+{
+    tray->grantPolicy = [](PixelSize wanted) { return PixelSize{1, wanted.height}; };
+    auto item = makeItem(true, 60);
+    EXPECT_EQ(item->wantedWidth(), 60);
+    EXPECT_EQ(item->grantedWidth(), 1);
+    ASSERT_FALSE(granted.empty());
+    EXPECT_EQ(granted.back(), 1);
+    // The tray later gives what was asked.
+    tray->grant(PixelRect{1800, 1, 60, 22});
+    EXPECT_EQ(item->grantedWidth(), 60);
+    EXPECT_EQ(granted.back(), 60);
+}
+
+TEST_F(StatusBarTest, ContentWidthChangesAskTheTrayAgain)
+{
+    auto item = makeItem(true, 24);
+    item->setContentWidth(80);
+    EXPECT_EQ(tray->wantedSize().width, 80);
+    item->setLength(30); // a fixed length wins over the content
+    EXPECT_EQ(tray->wantedSize().width, 30);
+}
+
+TEST_F(StatusBarTest, WithoutATrayStandsAsAStripAtTheTopRightOfThePrimaryScreen)
+{
+    auto item = makeItem(false);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::Strip);
+    EXPECT_TRUE(window.isVisible());
+    const auto rect = item->screenRect();
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->maxY(), 1080);   // touches the top edge (y-up)
+    EXPECT_EQ(rect->height(), 22);
+    EXPECT_EQ(rect->width(), 24);
+    EXPECT_GT(rect->minX(), 1800);
+    EXPECT_EQ(item->grantedWidth(), 24);
+    EXPECT_EQ(bar->thickness(), StatusBar::defaultThickness);
+}
+
+TEST_F(StatusBarTest, MovesIntoATrayThatAppearsAndBackToTheStripWhenItGoes)
+{
+    auto item = makeItem(false);
+    tray->grant(PixelRect{1700, 2, 24, 22}); // where the coming tray will put it
+    tray->setManager(true);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::Tray);
+    EXPECT_EQ(tray->dockRequests(), 1);
+    EXPECT_FALSE(window.isVisible()); // unmapped again for the tray to map
+    EXPECT_EQ(moves, 1);
+
+    tray->setManager(false);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::Strip);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(moves, 2);
+
+    // A restarted tray gets a fresh dock request.
+    tray->setManager(true);
+    EXPECT_EQ(tray->dockRequests(), 2);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::Tray);
+}
+
+TEST_F(StatusBarTest, ReportsAMoveOncePerChangeOfTheItemsRectangle)
+{
+    auto item = makeItem(true);
+    tray->grant(PixelRect{1800, 1, 24, 22});
+    const int before = moves;
+    tray->grant(PixelRect{1770, 1, 24, 22}); // another icon came in before ours
+    EXPECT_EQ(moves, before + 1);
+    tray->grant(PixelRect{1770, 1, 24, 22}); // the same geometry told again
+    item->checkForMove();                     // and a drag event checking
+    EXPECT_EQ(moves, before + 1);
+    ASSERT_TRUE(item->screenRect());
+    EXPECT_EQ(*item->screenRect(), Rect(1770, 1057, 24, 22));
+}
+
+TEST_F(StatusBarTest, ItemLocatesTheMainScreenAndForgetsItWhenGone)
+{
+    screens.screens.push_back({QRect(1920, 0, 1280, 1024), 1.0, QStringLiteral("side")});
+    {
+        auto item = makeItem(true);
+        tray->grant(PixelRect{3000, 0, 24, 22});
+        EXPECT_EQ(Screens::main()->name, QStringLiteral("side"));
+    }
+    EXPECT_EQ(Screens::main()->name, QStringLiteral("primary"));
+}
+
+TEST_F(StatusBarTest, DroppingTheHostWindowUndocksIt)
+{
+    auto item = makeItem(true);
+    item->setHostWindow(nullptr);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::None);
+    EXPECT_FALSE(tray->dockedWindow());
+    EXPECT_FALSE(item->screenRect());
+}
+
+} // namespace
