@@ -418,3 +418,40 @@ TEST_F(TrackingAreas, KeyWindowOnlyAreasAndRemovalInsideACallback)
 }
 
 } // namespace
+
+namespace {
+
+class ViewAnimation : public testsupport::ManualClockTest {};
+
+TEST_F(ViewAnimation, HideFadesOutThenHidesAndShowFadesBackIn)
+{
+    View view(Rect(0, 0, 10, 10));
+    bool done = false;
+    view.animateHidden(true, 0.1, [&](bool finished) { done = finished; });
+    clock.advance(0.05);
+    EXPECT_GT(view.layer().opacity(), 0.0);
+    EXPECT_LT(view.layer().opacity(), 1.0);
+    EXPECT_FALSE(view.isHidden());
+    clock.advance(0.1);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(view.isHidden());
+    EXPECT_EQ(view.alphaValue(), 1.0);
+
+    view.animateHidden(false, 0.4);
+    EXPECT_FALSE(view.isHidden());
+    EXPECT_EQ(view.layer().opacity(), 0.0);
+    clock.advance(0.5);
+    EXPECT_EQ(view.layer().opacity(), 1.0);
+
+    // A replaced fade does not hide the view.
+    bool replacedFinished = true;
+    view.animateHidden(true, 0.1, [&](bool finished) { replacedFinished = finished; });
+    view.animateAlphaValue(0.5, 0.2);
+    clock.advance(0.3);
+    EXPECT_FALSE(replacedFinished);
+    EXPECT_FALSE(view.isHidden());
+    EXPECT_EQ(view.alphaValue(), 0.5);
+    EXPECT_DOUBLE_EQ(view.layer().opacity(), 0.5);
+}
+
+} // namespace
