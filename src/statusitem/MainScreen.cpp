@@ -1,7 +1,6 @@
 #include "statusitem/MainScreen.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/ui/Screen.h"
 
 namespace quillory::MainScreen {
 
@@ -14,15 +13,9 @@ Source& source()
 
 std::optional<platform::graphics::Rect> desktopFrame()
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app)
-        return std::nullopt;
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return std::nullopt;
-    // Screen space starts at the primary screen's lower left.
-    const QRect g = primary->geometry();
-    return platform::graphics::Rect(0, 0, g.width(), g.height());
+    if (auto screen = platform::ui::Screens::main())
+        return screen->frame;
+    return std::nullopt;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "toolkit/StringExtensions.h"
 
+#include "platform/graphics/AttributedString.h"
+
 #include <QRegularExpression>
 
 namespace quillory {
@@ -88,6 +90,18 @@ QString substringBeforeMatchOf(const QString& text, const QString& pattern)
     if (!match.hasMatch())
         return text;
     return text.left(match.capturedStart());
+}
+
+bool setAsLink(platform::graphics::AttributedString& string, const QString& text, const QString& linkURL)
+{
+    const qsizetype at = string.string().indexOf(text);
+    if (at < 0 || text.isEmpty())
+        return false;
+    const auto url = queryEncodedURL(linkURL);
+    if (!url)
+        return false;
+    string.setLink(*url, platform::graphics::TextRange{static_cast<int>(at), static_cast<int>(text.size())});
+    return true;
 }
 
 } // namespace quillory

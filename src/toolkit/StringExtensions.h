@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace platform::graphics {
+class AttributedString;
+}
+
 namespace quillory {
 
 // True for the empty text and for blanks and tabs only (Unicode space separators
@@ -21,5 +25,10 @@ std::optional<QUrl> queryEncodedURL(const QString& text);
 // The part of `text` before the first match of `pattern`; the whole text when
 // nothing matches or the pattern is not a valid expression.
 QString substringBeforeMatchOf(const QString& text, const QString& pattern);
+
+// Links the first occurrence of `text` (case-sensitive) to queryEncodedURL(`linkURL`).
+// False, and the string unchanged, when the text does not occur or the address has no
+// URL.
+bool setAsLink(platform::graphics::AttributedString& string, const QString& text, const QString& linkURL);
 
 } // namespace quillory

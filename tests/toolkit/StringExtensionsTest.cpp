@@ -92,3 +92,35 @@ TEST(SubstringBeforeMatch, CutsAtTheFirstMatch)
 }
 
 } // namespace
+
+#include "platform/graphics/AttributedString.h"
+
+namespace {
+
+using platform::graphics::AttributedString;
+using platform::graphics::TextRange;
+
+TEST(SetAsLink, LinksOnlyTheFirstOccurrence)
+{
+    AttributedString string(QStringLiteral("Mail us, or mail us later"));
+    ASSERT_TRUE(setAsLink(string, QStringLiteral("mail us"), QStringLiteral("mailto:help+q@example.com?subject=A b")));
+    TextRange range;
+    const auto attributes = string.attributesAt(12, &range);
+    ASSERT_TRUE(attributes.link.has_value());
+    EXPECT_EQ(attributes.link->toString(QUrl::FullyEncoded), QStringLiteral("mailto:help+q@example.com?subject=A%20b"));
+    EXPECT_EQ(range, (TextRange{12, 7}));
+    EXPECT_FALSE(string.attributesAt(0).link.has_value()); // "Mail" differs in case
+    EXPECT_FALSE(string.attributesAt(20).link.has_value());
+}
+
+TEST(SetAsLink, MissingTextOrAddressChangesNothing)
+{
+    const AttributedString original(QStringLiteral("Rate Quillory"));
+    AttributedString string = original;
+    EXPECT_FALSE(setAsLink(string, QStringLiteral("rate"), QStringLiteral("https://example.com")));
+    EXPECT_FALSE(setAsLink(string, QStringLiteral("Rate"), QString(QChar(0xD800))));
+    EXPECT_FALSE(setAsLink(string, QStringLiteral("Rate"), QString()));
+    EXPECT_EQ(string, original);
+}
+
+} // namespace

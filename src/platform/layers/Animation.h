@@ -85,6 +85,7 @@ private:
     State m_state = State::Idle;
     double m_beginTime = 0;
     double m_beginDelay = 0;
+    double m_startAt = 0; // when this run begins, on mediaTime()
     bool m_presentationOnly = false;
     std::shared_ptr<void> m_transactionToken;
     Layer* m_layer = nullptr;
@@ -172,7 +173,6 @@ private:
     AnimatableValue m_velocity;
     double m_restThreshold = 0.001;
     double m_lastTime = 0;
-    bool m_velocitySet = false;
 };
 
 } // namespace platform::layers

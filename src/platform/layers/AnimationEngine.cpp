@@ -42,12 +42,11 @@ void AnimationEngine::add(Layer& layer, std::shared_ptr<Animation> animation, co
     animation->m_presentationOnly = presentationOnly;
     animation->m_state = Animation::State::Waiting;
     animation->m_reported = false;
-    if (animation->m_beginTime <= 0)
-        animation->m_beginTime = now + std::max(0.0, animation->m_beginDelay);
+    animation->m_startAt = animation->m_beginTime > 0 ? animation->m_beginTime : now + std::max(0.0, animation->m_beginDelay);
     if (presentationOnly)
         animation->m_transactionToken = Transaction::enlist();
     Entry entry{&layer, animation};
-    if (animation->m_beginTime <= now)
+    if (animation->m_startAt <= now)
         begin(entry, now);
 
     auto old = std::find_if(registry.begin(), registry.end(), [&](const auto& p) { return p.first == key; });
@@ -160,9 +159,9 @@ void AnimationEngine::tick(double now)
         if (!isActive(a))
             continue;
         if (a->m_state == Animation::State::Waiting) {
-            if (now < a->m_beginTime)
+            if (now < a->m_startAt)
                 continue;
-            begin(entry, a->m_beginTime); // on time, not on the frame after
+            begin(entry, a->m_startAt); // on time, not on the frame after
         }
         bool ended = false;
         const AnimatableValue value = a->step(now, ended);

@@ -174,8 +174,8 @@ public:
     void removeAllAnimations();
     std::vector<QString> animationKeys() const;
 
-    // Presentation-only animations (a separate key space): they change what is drawn,
-    // never the model. Removing them spares engine animations.
+    // Presentation-only animations (a separate key space) of LayerState's properties: they
+    // change what is drawn, never the model. Removing them spares engine animations.
     void addLayerAnimation(std::shared_ptr<Animation> animation, const QString& key);
     std::shared_ptr<Animation> layerAnimation(const QString& key) const;
     void removeLayerAnimation(const QString& key);
@@ -204,16 +204,12 @@ protected:
     void invalidateSubtree();
     void invalidateRect(const graphics::Rect& boundsRect);
 
-    // Presentation-only values for the layer's own subclass properties.
-    virtual void presentationDidChange() {}
-
 private:
     friend class AnimationEngine;
     friend class Renderer;
     void detach(Layer* child);
     void insertAt(LayerPtr layer, std::size_t index);
     void rebuildPresentation();
-    LayerState& writableModel() { return m_model; }
 
     LayerState m_model;
     std::unique_ptr<LayerState> m_presentation;

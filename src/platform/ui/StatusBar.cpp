@@ -77,7 +77,7 @@ StatusBar::StatusBar(std::unique_ptr<x11::SystemTray> tray)
     m_tray->onGeometryChanged = [this] {
         if (m_item) {
             m_item->refreshGranted();
-            m_item->checkForMove();
+            m_item->checkWhileSettling();
         }
     };
 }
@@ -212,7 +212,7 @@ void StatusItem::place()
         }
         if (showDocked(wantedPixels())) {
             refreshGranted();
-            checkForMove();
+            checkWhileSettling();
             return;
         }
     }
@@ -269,6 +269,9 @@ void StatusItem::trayChanged(bool hasManager)
         if (!showDocked(wantedPixels()))
             return;
         foundation::SystemLog::write(QStringLiteral("status bar: docked in the tray"));
+        refreshGranted();
+        checkWhileSettling();
+        return;
     } else {
         // The server handed the window back to the root; it stands in the strip until
         // a tray appears again.
@@ -278,6 +281,20 @@ void StatusItem::trayChanged(bool hasManager)
     }
     refreshGranted();
     checkForMove();
+}
+
+void StatusItem::checkWhileSettling()
+{
+    checkForMove();
+    // A tray lays its icons out in steps, and moving its own windows moves ours without
+    // telling us: look again a little later, until the layout has settled.
+    m_settleChecks.clear();
+    for (const double delay : {0.1, 0.3, 1.0}) {
+        m_settleChecks.push_back(foundation::Timer::singleShot(delay, [this](foundation::Timer&) {
+            refreshGranted();
+            checkForMove();
+        }));
+    }
 }
 
 void StatusItem::refreshGranted()

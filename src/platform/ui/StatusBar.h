@@ -4,6 +4,7 @@
 // the release after a press on it, wherever the pointer goes, so no pointer grab is
 // ever taken. Without a tray the window stands as a small strip at the top edge of
 // the primary screen instead, and moves into a tray as soon as one appears.
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/x11/SystemTray.h"
 
@@ -104,6 +105,7 @@ private:
     bool showDocked(x11::PixelSize wanted);
     x11::PixelSize wantedPixels() const;
     void refreshGranted();
+    void checkWhileSettling();
     void trayChanged(bool hasManager);
     double pixelRatio() const;
 
@@ -115,6 +117,7 @@ private:
     Placement m_placement = Placement::None;
     double m_granted = 0;
     std::optional<graphics::Rect> m_lastRect;
+    std::vector<std::unique_ptr<foundation::Timer>> m_settleChecks;
 };
 
 } // namespace platform::ui

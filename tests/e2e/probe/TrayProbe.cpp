@@ -153,6 +153,7 @@ public:
     {
         resize(24, 22);
     }
+    void setItem(const ui::StatusItem* item) { m_item = item; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -171,7 +172,10 @@ protected:
         const QPoint global = event->globalPosition().toPoint();
         m_motions = 0;
         say(QStringLiteral("press %1 %2 button=%3").arg(global.x()).arg(global.y()).arg(int(event->button())));
-        m_shield.begin(mapToGlobal(QPoint(width() / 2, height() / 2)), global);
+        // Qt's idea of a docked window's position is stale: ask the item.
+        const auto rect = m_item ? m_item->screenRect() : std::nullopt;
+        const QPoint start = rect ? ui::Screens::toQtGlobal(*rect).center().toPoint() : global;
+        m_shield.begin(start, global);
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
@@ -196,6 +200,7 @@ protected:
 
 private:
     ShieldWindow& m_shield;
+    const ui::StatusItem* m_item = nullptr;
     int m_motions = 0;
 };
 
@@ -262,6 +267,7 @@ int main(int argc, char** argv)
     item->setContentWidth(24);
     item->onDidMove = [&] { reportPlacement(*item); };
     item->onGrantedWidthChanged = [&](double granted) { say(QStringLiteral("granted %1").arg(granted)); };
+    icon.setItem(item.get());
     item->setHostWindow(&icon);
     reportPlacement(*item);
 

@@ -1,0 +1,241 @@
+#include "Desktop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace e2e {
+
+namespace {
+
+QString artefactDir()
+{
+    const QString dir = QStringLiteral(QUILLORY_E2E_ARTEFACTS);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool displayFree(int n)
+{
+    return !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+           !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n));
+}
+
+} // namespace
+
+bool waitFor(const std::function<bool()>& condition, double seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (true) {
+        if (condition())
+            return true;
+        if (timer.elapsed() > seconds * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+Desktop::Desktop() = default;
+
+Desktop::~Desktop()
+{
+    // Newest first: the compositor and tray before the window manager and the server.
+    while (!m_processes.empty()) {
+        stop(m_processes.back().get());
+        m_processes.pop_back();
+    }
+}
+
+QProcessEnvironment Desktop::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+QProcess* Desktop::launch(const QString& program, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment());
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(program, arguments);
+    if (!process->waitForStarted(5000)) {
+        m_error = QStringLiteral("could not start %1").arg(program);
+        return nullptr;
+    }
+    m_processes.push_back(std::move(process));
+    return m_processes.back().get();
+}
+
+void Desktop::stop(QProcess* process)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    // By its id: SIGTERM, then SIGKILL if it does not go.
+    const qint64 pid = process->processId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+    if (!process->waitForFinished(3000) && pid > 0) {
+        ::kill(pid_t(pid), SIGKILL);
+        process->waitForFinished(2000);
+    }
+}
+
+QString Desktop::run(const QString& program, const QStringList& arguments, double seconds) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(int(seconds * 1000))) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool Desktop::start()
+{
+    // A new number for each desktop of this run: a display just closed may linger.
+    static int offset = 0;
+    int n = 90 + int((QCoreApplication::applicationPid() * 7 + offset++ * 3) % 400);
+    for (int tries = 0; tries < 200 && !displayFree(n); ++tries)
+        n = 90 + (n - 90 + 1) % 400;
+    m_display = QStringLiteral(":%1").arg(n);
+    if (!launch(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("%1x%2x24").arg(width).arg(height),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr")}))
+        return false;
+    if (!waitFor([this] { return !run(QStringLiteral("xdpyinfo"), {}, 2).isEmpty(); }, 10)) {
+        m_error = QStringLiteral("Xvfb did not come up on %1").arg(m_display);
+        return false;
+    }
+    QProcess* openbox = launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!openbox)
+        return false;
+    const bool wm = waitFor(
+        [this] {
+            return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id"));
+        },
+        10);
+    if (!wm)
+        m_error = QStringLiteral("openbox did not come up on %1: %2")
+                      .arg(m_display, QString::fromUtf8(openbox->readAllStandardError()));
+    return wm;
+}
+
+bool Desktop::waitForProbe(const QString& wanted)
+{
+    return waitFor(
+        [&] {
+            return run(QStringLiteral(QUILLORY_TRAY_PROBE), {QStringLiteral("--query")}, 3).contains(wanted);
+        },
+        10);
+}
+
+bool Desktop::startTray()
+{
+    m_tray = launch(QStringLiteral("trayer"),
+                    {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                     QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                     QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+    if (!m_tray || !waitForProbe(QStringLiteral("tray=1"))) {
+        m_error = QStringLiteral("trayer did not take the tray selection");
+        return false;
+    }
+    return true;
+}
+
+void Desktop::stopTray()
+{
+    stop(m_tray);
+    m_tray = nullptr;
+}
+
+bool Desktop::startCompositor()
+{
+    QProcess* picom = launch(QStringLiteral("picom"), {QStringLiteral("--backend"), QStringLiteral("xrender"),
+                                                      QStringLiteral("--config"), QStringLiteral("/dev/null")});
+    if (!picom || !waitForProbe(QStringLiteral("compositor=1"))) {
+        m_error = QStringLiteral("picom did not take the compositor selection");
+        return false;
+    }
+    return true;
+}
+
+QImage Desktop::screenshot(const QString& name) const
+{
+    const QString path = artefactDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    QProcess import;
+    import.setProcessEnvironment(environment());
+    import.start(QStringLiteral("import"), {QStringLiteral("-display"), m_display, QStringLiteral("-window"),
+                                            QStringLiteral("root"), path});
+    if (!import.waitForFinished(10000) || import.exitCode() != 0)
+        return {};
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// --- Probe ---
+
+Probe::Probe(Desktop& desktop)
+    : m_desktop(desktop)
+    , m_process(desktop.launch(QStringLiteral(QUILLORY_TRAY_PROBE), {}))
+{
+}
+
+Probe::~Probe()
+{
+    m_desktop.stop(m_process);
+}
+
+bool Probe::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+void Probe::readAvailable()
+{
+    if (!m_process)
+        return;
+    m_partial += m_process->readAllStandardOutput();
+    int newline;
+    while ((newline = m_partial.indexOf('\n')) >= 0) {
+        m_lines << QString::fromUtf8(m_partial.left(newline));
+        m_partial.remove(0, newline + 1);
+    }
+}
+
+QString Probe::waitForLine(const QString& prefix, double seconds, const std::function<bool(const QString&)>& accept)
+{
+    QString found;
+    waitFor(
+        [&] {
+            if (m_process)
+                m_process->waitForReadyRead(10);
+            readAvailable();
+            while (m_next < m_lines.size()) {
+                const QString& line = m_lines[m_next++];
+                if (line.startsWith(prefix) && (!accept || accept(line))) {
+                    found = line;
+                    return true;
+                }
+            }
+            return false;
+        },
+        seconds);
+    return found;
+}
+
+} // namespace e2e
