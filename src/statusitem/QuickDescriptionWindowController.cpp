@@ -71,6 +71,8 @@ QuickDescriptionWindowController::~QuickDescriptionWindowController()
     m_resizeToken.remove();
     stopCountdown();
     m_content->setWindowController(nullptr);
+    if (m_window->isVisible())
+        m_content->viewController().viewDisappearing();
     if (ui::View* view = m_window->contentView())
         view->layer().removeAllAnimations();
     // The content controller gets its view back before the window goes.
@@ -87,6 +89,8 @@ void QuickDescriptionWindowController::showRelativeToRect(const Rect& rect, ui::
     ui::View* contentView = m_window->contentView();
     contentView->layer().setOpacity(0);
     m_window->makeKeyAndOrderFront();
+    m_content->focusDescriptionField();
+    m_content->viewController().viewAppearing();
     place();
     m_poppingIn = true;
     std::weak_ptr<QuickDescriptionWindowController*> weak = m_alive;
@@ -250,6 +254,7 @@ void QuickDescriptionWindowController::popOut(std::function<void()> completion)
     if (m_window->isVisible()) {
         m_resignKeyToken.remove(); // ordering out is not the user leaving
         m_window->orderOut();
+        m_content->viewController().viewDisappearing();
         if (m_delegate)
             m_delegate->quickDescriptionDidDismiss(*this); // may release this controller
     }

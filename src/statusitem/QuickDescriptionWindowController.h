@@ -53,6 +53,8 @@ public:
     virtual QString saveButtonTitle() const = 0;
     // Only the characters change; the title's colour and font stay.
     virtual void setSaveButtonTitle(const QString& title) = 0;
+    // Typing goes to the description field once the window is key.
+    virtual void focusDescriptionField() {}
 };
 
 // The small window under the status item that asks for the new timer's description.

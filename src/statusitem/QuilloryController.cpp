@@ -6,6 +6,8 @@
 #include "platform/ui/Events.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "statusitem/PanelWindowController.h"
+#include "statusitem/QuickDescriptionViewController.h"
 
 namespace quillory {
 
@@ -17,6 +19,11 @@ QuilloryController::QuilloryController(std::unique_ptr<GesturePanel> panel, Quic
     : m_panel(std::move(panel))
     , m_makeQuickDescription(std::move(makeQuickDescription))
     , m_alive(std::make_shared<QuilloryController*>(this))
+{
+}
+
+QuilloryController::QuilloryController(QuilloryStatusItemView& statusItemView)
+    : QuilloryController(std::make_unique<PanelWindowController>(statusItemView), &makeQuickDescriptionWindowController)
 {
 }
 

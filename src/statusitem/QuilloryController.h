@@ -19,6 +19,7 @@ class Window;
 namespace quillory {
 
 class QuilloryController;
+class QuilloryStatusItemView;
 
 class QuilloryControllerDelegate : public QuickDescriptionWindowControllerDelegate {
 public:
@@ -56,6 +57,9 @@ public:
     using QuickDescriptionFactory = std::function<std::unique_ptr<QuickDescriptionWindowController>()>;
 
     QuilloryController(std::unique_ptr<GesturePanel> panel, QuickDescriptionFactory makeQuickDescription);
+    // The program's coordinator: the full-screen drag panel for this icon view, and the
+    // quick-description window with its real content. The view outlives the coordinator.
+    explicit QuilloryController(QuilloryStatusItemView& statusItemView);
     ~QuilloryController() override;
     QuilloryController(const QuilloryController&) = delete;
     QuilloryController& operator=(const QuilloryController&) = delete;
