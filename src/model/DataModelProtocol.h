@@ -30,7 +30,7 @@ struct TimerValues {
 // empty values for it.
 class DataModelProtocol {
 public:
-    virtual ~DataModelProtocol() = default;
+    virtual ~DataModelProtocol();
 
     // Feeds the timer list's table; the same object on every read, never null.
     virtual platform::ui::TableViewDataSource& tableViewDataSource() = 0;
@@ -65,7 +65,7 @@ class DataModelDelegate;
 // The store's change reports go to its delegate, held weakly by the store.
 class DataModelOptionalProtocol {
 public:
-    virtual ~DataModelOptionalProtocol() = default;
+    virtual ~DataModelOptionalProtocol();
 
     virtual DataModelDelegate* delegate() const = 0;
     virtual void setDelegate(DataModelDelegate* delegate) = 0;
@@ -75,14 +75,14 @@ public:
 // sets itself as the store's delegate.
 class DataModelRequiredAndOptionalProtocol : public DataModelOptionalProtocol, public DataModelProtocol {
 public:
-    ~DataModelRequiredAndOptionalProtocol() override = default;
+    ~DataModelRequiredAndOptionalProtocol() override;
 };
 
 // Told by a store after its timers changed or were fetched anew, on the thread on
 // which the store learned of it (the main thread, or the reminders store's worker).
 class DataModelDelegate {
 public:
-    virtual ~DataModelDelegate() = default;
+    virtual ~DataModelDelegate();
     virtual void dataModelDidChange(DataModelProtocol& dataModel) = 0;
 };
 

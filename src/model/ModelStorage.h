@@ -13,7 +13,24 @@ enum class ModelStorage {
 };
 
 // "LocalCoreData" or "Reminders"; anything else, other letter case included, gives none.
-std::optional<ModelStorage> modelStorageFromRawValue(const QString& rawValue);
-QString rawValue(ModelStorage storage);
+inline std::optional<ModelStorage> modelStorageFromRawValue(const QString& rawValue)
+{
+    if (rawValue == QLatin1String("LocalCoreData"))
+        return ModelStorage::LocalCoreData;
+    if (rawValue == QLatin1String("Reminders"))
+        return ModelStorage::Reminders;
+    return std::nullopt;
+}
+
+inline QString rawValue(ModelStorage storage)
+{
+    switch (storage) {
+    case ModelStorage::LocalCoreData:
+        return QStringLiteral("LocalCoreData");
+    case ModelStorage::Reminders:
+        return QStringLiteral("Reminders");
+    }
+    return {};
+}
 
 } // namespace quillory

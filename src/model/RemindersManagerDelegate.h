@@ -8,7 +8,7 @@ class RemindersManager;
 // main thread.
 class RemindersManagerDelegate {
 public:
-    virtual ~RemindersManagerDelegate() = default;
+    virtual ~RemindersManagerDelegate();
     // A fetch finished and the manager's reminder list was replaced.
     virtual void remindersManagerDidFetchReminders(RemindersManager& manager) = 0;
     // Access was refused, or the request failed.

@@ -63,6 +63,9 @@ struct SystemClock::Impl {
     std::mutex mutex;
     std::atomic<TaskId> nextId{1};
     std::unordered_map<TaskId, QTimer*> timers;
+    // Tasks scheduled from another thread wait for the main thread to arm them;
+    // a cancel that comes first is remembered here.
+    std::unordered_map<TaskId, bool> pendingArm;
 };
 
 SystemClock::SystemClock()
@@ -102,6 +105,15 @@ void SystemClock::arm(TaskId id, double remainingMs, Callback fn)
     timer->setTimerType(Qt::PreciseTimer);
     {
         std::lock_guard lock(d->mutex);
+        auto pending = d->pendingArm.find(id);
+        if (pending != d->pendingArm.end()) {
+            const bool cancelled = pending->second;
+            d->pendingArm.erase(pending);
+            if (cancelled) {
+                delete timer;
+                return;
+            }
+        }
         d->timers[id] = timer;
     }
     QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, rest = remainingMs - step, fn = std::move(fn)]() mutable {
@@ -127,6 +139,10 @@ Clock::TaskId SystemClock::scheduleAfter(double seconds, Callback fn)
     const double ms = seconds > 0 ? seconds * 1000.0 : 0.0;
     auto* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
+        {
+            std::lock_guard lock(d->mutex);
+            d->pendingArm[id] = false;
+        }
         QMetaObject::invokeMethod(app, [this, id, ms, fn = std::move(fn)]() mutable { arm(id, ms, std::move(fn)); },
                                   Qt::QueuedConnection);
     } else {
@@ -141,12 +157,19 @@ void SystemClock::cancel(TaskId id)
     {
         std::lock_guard lock(d->mutex);
         auto it = d->timers.find(id);
-        if (it == d->timers.end())
+        if (it == d->timers.end()) {
+            auto pending = d->pendingArm.find(id);
+            if (pending != d->pendingArm.end())
+                pending->second = true;
             return;
+        }
         timer = it->second;
         d->timers.erase(it);
     }
-    timer->stop();
+    // A timer may only be stopped on its own thread; elsewhere its timeout finds the
+    // task gone and does nothing.
+    if (QThread::currentThread() == timer->thread())
+        timer->stop();
     timer->deleteLater();
 }
 

@@ -20,7 +20,9 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
+#include <unordered_map>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -33,32 +35,75 @@ namespace {
 
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
-// One immutable view of both domains. Readers take the current one without a lock
-// held while they look up; writers publish a new one.
-struct Snapshot {
-    QHash<QString, QJsonValue> persistent; // exactly as in the file, damaged values too
-    QHash<QString, QJsonValue> registered;
+// A value as reads want it: typed, the text shared rather than decoded per read.
+struct Value {
+    QJsonValue::Type type = QJsonValue::Undefined;
+    bool boolean = false;
+    double number = 0;
+    QString text;
 
-    const QJsonValue* find(const QString& key) const
+    static Value from(const QJsonValue& json)
     {
-        auto it = persistent.constFind(key);
-        if (it != persistent.constEnd())
-            return &it.value();
-        auto reg = registered.constFind(key);
-        if (reg != registered.constEnd())
-            return &reg.value();
+        Value v;
+        v.type = json.type();
+        if (json.isBool())
+            v.boolean = json.toBool();
+        else if (json.isDouble())
+            v.number = json.toDouble();
+        else if (json.isString())
+            v.text = json.toString();
+        return v;
+    }
+};
+
+// Keys are short ASCII texts: FNV-1a over the UTF-16 units is plenty and far cheaper
+// than a keyed hash.
+struct KeyHash {
+    std::size_t operator()(const QString& key) const noexcept
+    {
+        std::uint64_t h = 1469598103934665603ull;
+        for (QChar c : key) {
+            h ^= c.unicode();
+            h *= 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+using ValueMap = std::unordered_map<QString, Value, KeyHash>;
+
+// One immutable view of both domains. Readers copy a value out under a shared lock;
+// writers publish a new view.
+struct Snapshot {
+    ValueMap persistent; // as in the file, damaged values too
+    ValueMap registered;
+
+    const Value* find(const QString& key) const
+    {
+        if (auto it = persistent.find(key); it != persistent.end())
+            return &it->second;
+        if (auto it = registered.find(key); it != registered.end())
+            return &it->second;
         return nullptr;
     }
 };
 
-bool isStorable(const QJsonValue& value)
+ValueMap toValues(const QHash<QString, QJsonValue>& json)
 {
-    return value.isBool() || value.isDouble() || value.isString();
+    ValueMap map;
+    map.reserve(static_cast<std::size_t>(json.size()));
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it)
+        map.emplace(it.key(), Value::from(it.value()));
+    return map;
 }
 
-const char* typeName(const QJsonValue& value)
+bool isStorable(const Value& value)
 {
-    switch (value.type()) {
+    return value.type == QJsonValue::Bool || value.type == QJsonValue::Double || value.type == QJsonValue::String;
+}
+
+const char* typeName(const Value& value)
+{
+    switch (value.type) {
     case QJsonValue::Null: return "null";
     case QJsonValue::Bool: return "bool";
     case QJsonValue::Double: return "number";
@@ -149,12 +194,33 @@ Loaded readFile(const QString& path)
     return result;
 }
 
+// Every load of any instance takes the next number, so a number names one snapshot.
+std::atomic<std::uint64_t> g_loads{0};
+
+// Bool reads run on every mouse event and log call: each thread keeps its last few
+// answers, valid while no load has happened since. The cached key shares the key's
+// text, so a matching text pointer means the same text.
+struct BoolCacheEntry {
+    const void* owner = nullptr;
+    QString key;
+    std::uint64_t load = 0;
+    bool value = false;
+};
+struct BoolCache {
+    BoolCacheEntry entries[4];
+    unsigned next = 0;
+};
+thread_local BoolCache t_boolCache;
+
 } // namespace
 
 struct Defaults::Impl {
     QString path;
-    std::atomic<std::shared_ptr<const Snapshot>> snapshot{std::make_shared<const Snapshot>()};
+    // Held shared only while a reader looks a key up; a writer holds it only to swap.
+    mutable std::shared_mutex snapshotLock;
+    std::shared_ptr<const Snapshot> snapshot{std::make_shared<const Snapshot>()};
     std::atomic<std::uint64_t> generation{0};
+    std::atomic<std::uint64_t> lastLoad{0};
 
     std::mutex writeMutex; // serialises this process's writers and reloads
     QHash<QString, QJsonValue> registered;
@@ -167,12 +233,21 @@ struct Defaults::Impl {
     int wakeFd = -1;
     std::thread watcher;
 
+    QHash<QString, QJsonValue> persistentRaw; // the last published file values (writeMutex)
+
     void publish(QHash<QString, QJsonValue> persistent)
     {
+        persistentRaw = persistent;
         auto next = std::make_shared<Snapshot>();
-        next->persistent = std::move(persistent);
-        next->registered = registered;
-        snapshot.store(std::move(next), std::memory_order_release);
+        next->persistent = toValues(persistent);
+        next->registered = toValues(registered);
+        std::shared_ptr<const Snapshot> old;
+        {
+            std::unique_lock lock(snapshotLock);
+            old = std::move(snapshot);
+            snapshot = std::move(next);
+            lastLoad.store(g_loads.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
+        }
         generation.fetch_add(1, std::memory_order_acq_rel);
     }
 
@@ -195,7 +270,16 @@ struct Defaults::Impl {
         publish(std::move(loaded.values));
     }
 
-    void report(const QString& key, const QJsonValue& value, const char* wanted)
+    // A copy of the value under `key`, persistent first, then registered.
+    std::optional<Value> lookup(const QString& key) const
+    {
+        std::shared_lock lock(snapshotLock);
+        if (const Value* value = snapshot->find(key))
+            return *value;
+        return std::nullopt;
+    }
+
+    void report(const QString& key, const Value& value, const char* wanted)
     {
         const QString tag = key + QLatin1Char('\n') + QLatin1String(wanted);
         {
@@ -357,46 +441,55 @@ void Defaults::registerDefaults(const QVariantMap& values)
             SystemLog::write(QStringLiteral("Defaults: cannot register %1 of type %2")
                                  .arg(it.key(), QString::fromLatin1(it.value().typeName())));
     }
-    auto current = d->snapshot.load(std::memory_order_acquire);
-    d->publish(current->persistent);
+    d->publish(d->persistentRaw);
 }
 
 bool Defaults::boolForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
-    if (!value)
-        return false;
-    if (value->isBool())
-        return value->toBool();
-    d->report(key, *value, "bool");
-    return false;
+    const std::uint64_t load = d->lastLoad.load(std::memory_order_acquire);
+    BoolCache& cache = t_boolCache;
+    for (const BoolCacheEntry& entry : cache.entries) {
+        if (entry.owner == d.get() && entry.load == load && entry.key.constData() == key.constData()
+            && entry.key.size() == key.size())
+            return entry.value;
+    }
+    bool result = false;
+    if (const std::optional<Value> value = d->lookup(key)) {
+        if (value->type == QJsonValue::Bool)
+            result = value->boolean;
+        else
+            d->report(key, *value, "bool");
+    }
+    BoolCacheEntry& slot = cache.entries[cache.next++ % 4];
+    slot.owner = d.get();
+    slot.key = key;
+    slot.load = load;
+    slot.value = result;
+    return result;
 }
 
 double Defaults::doubleForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
+    const std::optional<Value> value = d->lookup(key);
     if (!value)
         return 0;
-    if (value->isDouble())
-        return value->toDouble();
+    if (value->type == QJsonValue::Double)
+        return value->number;
     d->report(key, *value, "number");
     return 0;
 }
 
 qint64 Defaults::integerForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
+    const std::optional<Value> value = d->lookup(key);
     if (!value)
         return 0;
-    if (!value->isDouble()) {
+    if (value->type != QJsonValue::Double) {
         d->report(key, *value, "number");
         return 0;
     }
     // Saturating: a hand-edited 1e300 must not reach an undefined conversion.
-    const double number = std::trunc(value->toDouble());
+    const double number = std::trunc(value->number);
     if (number >= 9.2233720368547758e18)
         return std::numeric_limits<qint64>::max();
     if (number <= -9.2233720368547758e18)
@@ -406,27 +499,32 @@ qint64 Defaults::integerForKey(const QString& key) const
 
 std::optional<QString> Defaults::stringForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
+    const std::optional<Value> value = d->lookup(key);
     if (!value)
         return std::nullopt;
-    if (value->isString())
-        return value->toString();
+    if (value->type == QJsonValue::String)
+        return value->text;
     d->report(key, *value, "string");
     return std::nullopt;
 }
 
 std::optional<QVariant> Defaults::objectForKey(const QString& key) const
 {
-    auto snapshot = d->snapshot.load(std::memory_order_acquire);
-    const QJsonValue* value = snapshot->find(key);
+    const std::optional<Value> value = d->lookup(key);
     if (!value)
         return std::nullopt;
     if (!isStorable(*value)) {
         d->report(key, *value, "bool, number or string");
         return std::nullopt;
     }
-    return value->toVariant();
+    switch (value->type) {
+    case QJsonValue::Bool:
+        return QVariant(value->boolean);
+    case QJsonValue::Double:
+        return QVariant(value->number);
+    default:
+        return QVariant(value->text);
+    }
 }
 
 void Defaults::setBool(const QString& key, bool value)

@@ -94,6 +94,14 @@ bool installTranslations(const QString& baseName, const QString& directory)
     return haveEnglish;
 }
 
+void removeTranslations()
+{
+    std::lock_guard lock(translatorsMutex());
+    for (auto& translator : translators())
+        QCoreApplication::removeTranslator(translator.get());
+    translators().clear();
+}
+
 QString formatLocalized(const QString& format, const std::vector<QVariant>& arguments)
 {
     QString out;

@@ -21,6 +21,8 @@ QString localizedPlural(const QString& key, qint64 number, const QString& commen
 // language lacks falls back to the English table and then to the key.
 // Returns false when not even the English table was found.
 bool installTranslations(const QString& baseName, const QString& directory);
+// Unloads them again: every key stands for itself.
+void removeTranslations();
 
 // Fills a localized format: "%@" takes the next argument as text, "%d" (also "%ld",
 // "%i") as an integer, "%1$@" / "%2$d" by position, "%%" is a percent sign. Only the

@@ -89,6 +89,36 @@ void DrawingContext::stroke(const Path& path, const Color& color, double lineWid
     if (path.isEmpty() || lineWidth <= 0)
         return;
     QPen pen(color.toQColor(), lineWidth, Qt::SolidLine, toQt(cap), toQt(join));
+    const auto& e = path.elements();
+    if (e.size() == 2 && e[0].type == Path::ElementType::MoveTo && e[1].type == Path::ElementType::LineTo) {
+        // A lone segment: Qt's raster engine draws flat-capped lines many times faster than
+        // capped ones, so caps are added by hand (a dot, or a longer line for square caps).
+        Point a = e[0].points[0], b = e[1].points[0];
+        const QColor qc = pen.color();
+        const double len = a.distanceTo(b);
+        const bool opaque = qc.alpha() == 255;
+        if (cap == LineCap::Square && len > 0) {
+            const Point d = (b - a) * (lineWidth / 2 / len);
+            a -= d;
+            b += d;
+        }
+        if (cap != LineCap::Round || opaque) {
+            m_painter.save();
+            pen.setCapStyle(Qt::FlatCap);
+            m_painter.setPen(pen);
+            if (len > 0)
+                m_painter.drawLine(toQPointF(a), toQPointF(b));
+            if (cap == LineCap::Round) {
+                m_painter.setPen(Qt::NoPen);
+                m_painter.setBrush(qc);
+                m_painter.drawEllipse(toQPointF(a), lineWidth / 2, lineWidth / 2);
+                if (len > 0)
+                    m_painter.drawEllipse(toQPointF(b), lineWidth / 2, lineWidth / 2);
+            }
+            m_painter.restore();
+            return;
+        }
+    }
     m_painter.strokePath(path.toQPainterPath(), pen);
 }
 

@@ -81,6 +81,8 @@ struct Segment {
             return 0;
         if (s >= length())
             return 1;
+        if (isLine)
+            return s / length();
         const auto it = std::lower_bound(cumulative.begin(), cumulative.end(), s);
         const int i = int(it - cumulative.begin());
         const double a = cumulative[i - 1], b = cumulative[i];
@@ -405,7 +407,8 @@ Path Path::trimmed(double start, double end) const
         const double t1 = s.parameterAt(to - a);
         if (t0 > 0)
             wholeSubpath = false;
-        const Cubic piece = subCubic(s.cubic, t0, t1);
+        const Cubic piece = s.isLine ? Cubic{lerp(s.cubic[0], s.cubic[3], t0), {}, {}, lerp(s.cubic[0], s.cubic[3], t1)}
+                                     : subCubic(s.cubic, t0, t1);
         if (!connected)
             b.moveTo(piece[0]);
         if (s.isClose && wholeSubpath && t1 >= 1 && !s.startsSubpath)

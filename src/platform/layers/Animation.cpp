@@ -1,10 +1,17 @@
 #include "platform/layers/Animation.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <cmath>
 
 namespace platform::layers {
 
 Animation::~Animation() = default;
+
+double Animation::mediaTime()
+{
+    return foundation::Clock::current().monotonic() + kMediaEpoch;
+}
 
 bool Animation::reachedOrCrossed(const AnimatableValue& start, const AnimatableValue& value) const
 {

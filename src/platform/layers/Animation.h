@@ -24,6 +24,11 @@ public:
 
     virtual ~Animation();
 
+    // The engine's media clock: Clock::monotonic() counted from a day before its origin,
+    // like a clock counted since boot, so small literal begin times (0.5) lie in the past.
+    static double mediaTime();
+    static constexpr double kMediaEpoch = 86400;
+
     AnimatableProperty property() const { return m_property; }
 
     // From: none = the layer's current value when the animation starts.
@@ -32,8 +37,7 @@ public:
     AnimatableValue toValue() const { return m_to; }
     virtual void setToValue(const AnimatableValue& to) { m_to = to; }
 
-    // When to start, as an instant on Clock::monotonic(); 0 or an instant in the past:
-    // at once.
+    // When to start, as an instant of mediaTime(); 0 or an instant in the past: at once.
     double beginTime() const { return m_beginTime; }
     void setBeginTime(double monotonicSeconds) { m_beginTime = monotonicSeconds; }
     // Convenience: begin `seconds` after being added.
@@ -81,6 +85,7 @@ private:
     State m_state = State::Idle;
     double m_beginTime = 0;
     double m_beginDelay = 0;
+    double m_startAt = 0; // when this run begins, on mediaTime()
     bool m_presentationOnly = false;
     std::shared_ptr<void> m_transactionToken;
     Layer* m_layer = nullptr;
@@ -168,7 +173,6 @@ private:
     AnimatableValue m_velocity;
     double m_restThreshold = 0.001;
     double m_lastTime = 0;
-    bool m_velocitySet = false;
 };
 
 } // namespace platform::layers

@@ -10,7 +10,6 @@
 
 namespace platform::layers {
 
-using foundation::Clock;
 
 AnimationEngine& AnimationEngine::instance()
 {
@@ -37,18 +36,17 @@ void AnimationEngine::add(Layer& layer, std::shared_ptr<Animation> animation, co
     auto& registry = presentationOnly ? layer.m_layerAnimations : layer.m_animations;
 
     // The replacement starts from what is on screen now, so read before the old one goes.
-    const double now = Clock::current().monotonic();
+    const double now = Animation::mediaTime();
     animation->m_layer = &layer;
     animation->m_key = key;
     animation->m_presentationOnly = presentationOnly;
     animation->m_state = Animation::State::Waiting;
     animation->m_reported = false;
-    if (animation->m_beginTime <= 0)
-        animation->m_beginTime = now + std::max(0.0, animation->m_beginDelay);
+    animation->m_startAt = animation->m_beginTime > 0 ? animation->m_beginTime : now + std::max(0.0, animation->m_beginDelay);
     if (presentationOnly)
         animation->m_transactionToken = Transaction::enlist();
     Entry entry{&layer, animation};
-    if (animation->m_beginTime <= now)
+    if (animation->m_startAt <= now)
         begin(entry, now);
 
     auto old = std::find_if(registry.begin(), registry.end(), [&](const auto& p) { return p.first == key; });
@@ -145,7 +143,7 @@ void AnimationEngine::finish(const std::shared_ptr<Animation>& animation, bool f
 void AnimationEngine::ensureRunning()
 {
     if (!m_active.empty())
-        m_frameClock.start([this](double now) { tick(now); });
+        m_frameClock.start([this](double) { tick(Animation::mediaTime()); });
 }
 
 void AnimationEngine::tick(double now)
@@ -161,9 +159,9 @@ void AnimationEngine::tick(double now)
         if (!isActive(a))
             continue;
         if (a->m_state == Animation::State::Waiting) {
-            if (now < a->m_beginTime)
+            if (now < a->m_startAt)
                 continue;
-            begin(entry, now);
+            begin(entry, a->m_startAt); // on time, not on the frame after
         }
         bool ended = false;
         const AnimatableValue value = a->step(now, ended);

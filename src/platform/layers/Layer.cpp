@@ -383,7 +383,8 @@ void Layer::invalidateSubtree()
     Layer* root = rootLayer();
     if (!root->m_invalidationHandler)
         return;
-    invalidateRect(subtreeExtent());
+    for (const Rect& r : changedArea())
+        invalidateRect(r);
 }
 
 Rect Layer::contentExtent() const

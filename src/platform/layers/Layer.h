@@ -174,8 +174,8 @@ public:
     void removeAllAnimations();
     std::vector<QString> animationKeys() const;
 
-    // Presentation-only animations (a separate key space): they change what is drawn,
-    // never the model. Removing them spares engine animations.
+    // Presentation-only animations (a separate key space) of LayerState's properties: they
+    // change what is drawn, never the model. Removing them spares engine animations.
     void addLayerAnimation(std::shared_ptr<Animation> animation, const QString& key);
     std::shared_ptr<Animation> layerAnimation(const QString& key) const;
     void removeLayerAnimation(const QString& key);
@@ -194,6 +194,9 @@ public:
     virtual graphics::Rect contentExtent() const;
     // The drawn extent of the layer and every sublayer, shadow included, in bounds space.
     graphics::Rect subtreeExtent() const;
+    // What a change of this layer repaints, in bounds space: the subtree's extent, or
+    // less (a thin diagonal line covers a few small pieces of its bounding box).
+    virtual std::vector<graphics::Rect> changedArea() const { return {subtreeExtent()}; }
 
 protected:
     Layer();
@@ -201,16 +204,12 @@ protected:
     void invalidateSubtree();
     void invalidateRect(const graphics::Rect& boundsRect);
 
-    // Presentation-only values for the layer's own subclass properties.
-    virtual void presentationDidChange() {}
-
 private:
     friend class AnimationEngine;
     friend class Renderer;
     void detach(Layer* child);
     void insertAt(LayerPtr layer, std::size_t index);
     void rebuildPresentation();
-    LayerState& writableModel() { return m_model; }
 
     LayerState m_model;
     std::unique_ptr<LayerState> m_presentation;

@@ -1,6 +1,7 @@
 #include "platform/layers/ShapeLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::layers {
 
@@ -118,6 +119,52 @@ Rect ShapeLayer::contentExtent() const
         return extent;
     const double pad = m_stroke ? m_lineWidth / 2 + (m_join == graphics::LineJoin::Miter ? m_lineWidth * 5 : 0) : 0;
     return extent.united(m_path.bounds().insetBy(-pad - 1, -pad - 1));
+}
+
+std::vector<Rect> ShapeLayer::changedArea() const
+{
+    const LayerState& s = presentation();
+    // Only a bare stroked path of straight lines is cut into pieces; anything else repaints
+    // its whole extent.
+    if (m_fill || !m_stroke || !sublayers().empty() || s.shadow.opacity > 0 || s.backgroundColor || s.borderWidth > 0
+        || hasDrawHook() || !contents().isNull())
+        return Layer::changedArea();
+    std::vector<Rect> out;
+    const double pad = m_lineWidth / 2 + (m_join == graphics::LineJoin::Miter ? m_lineWidth * 5 : 0) + 1;
+    std::optional<graphics::Point> current;
+    graphics::Point subpathStart;
+    constexpr double kPiece = 200; // fewer, longer pieces: Qt clips to a simple region faster
+    auto addLine = [&](graphics::Point a, graphics::Point b) {
+        const double len = a.distanceTo(b);
+        const int n = std::max(1, int(std::ceil(len / kPiece)));
+        for (int i = 0; i < n; ++i) {
+            const graphics::Point p = a + (b - a) * (double(i) / n);
+            const graphics::Point q = a + (b - a) * (double(i + 1) / n);
+            out.push_back(Rect(std::min(p.x, q.x), std::min(p.y, q.y), std::fabs(q.x - p.x), std::fabs(q.y - p.y)).insetBy(-pad, -pad));
+        }
+    };
+    for (const auto& e : m_path.elements()) {
+        switch (e.type) {
+        case graphics::Path::ElementType::MoveTo:
+            current = subpathStart = e.points[0];
+            break;
+        case graphics::Path::ElementType::LineTo:
+            if (current)
+                addLine(*current, e.points[0]);
+            current = e.points[0];
+            break;
+        case graphics::Path::ElementType::Close:
+            if (current)
+                addLine(*current, subpathStart);
+            current = subpathStart;
+            break;
+        default:
+            return Layer::changedArea(); // curves: their control box
+        }
+    }
+    if (out.empty())
+        return Layer::changedArea();
+    return out;
 }
 
 } // namespace platform::layers

@@ -34,6 +34,7 @@ public:
     bool writeProperty(AnimatableProperty property, const AnimatableValue& value) override;
     void drawContent(graphics::DrawingContext& context, const graphics::Rect& dirty) const override;
     graphics::Rect contentExtent() const override;
+    std::vector<graphics::Rect> changedArea() const override;
 
 protected:
     ShapeLayer() = default;

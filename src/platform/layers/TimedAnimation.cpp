@@ -11,6 +11,12 @@ using foundation::Timer;
 
 TimedAnimation::TimedAnimation(double duration, TimingFunction curve) : m_duration(duration), m_curve(curve) {}
 
+TimedAnimation::~TimedAnimation()
+{
+    *m_alive = false;
+    m_end = nullptr; // destroyed, not stopped: nobody is told
+}
+
 void TimedAnimation::start()
 {
     if (m_running)
@@ -41,10 +47,17 @@ void TimedAnimation::tick()
         m_running = false;
         m_timer.reset(); // the timer may be destroyed inside its own callback
     }
-    if (m_progress)
-        m_progress(m_linear, m_curve.valueAt(m_linear));
-    if (last && m_end)
-        m_end(true);
+    std::shared_ptr<bool> alive = m_alive;
+    if (m_progress) {
+        Progress progress = m_progress;
+        progress(m_linear, m_curve.valueAt(m_linear));
+        if (!*alive)
+            return;
+    }
+    if (last && m_end) {
+        auto end = m_end;
+        end(true);
+    }
 }
 
 } // namespace platform::layers

@@ -9,13 +9,16 @@
 namespace platform::layers {
 
 // A fixed-length progress animation at a frame rate, not bound to a layer (a simulated
-// drag). Non-blocking: frames come from the frame clock. Owned by its creator; destroying
-// it stops it.
+// drag). Non-blocking: frames are main-loop timer ticks on the one Clock. Owned by its
+// creator; destroying it stops it (also from inside its own handlers).
 class TimedAnimation {
 public:
     using Progress = std::function<void(double linearProgress, double curvedProgress)>;
 
     explicit TimedAnimation(double duration = 1.5, TimingFunction curve = TimingFunction::easeInEaseOut());
+    ~TimedAnimation();
+    TimedAnimation(const TimedAnimation&) = delete;
+    TimedAnimation& operator=(const TimedAnimation&) = delete;
 
     void setFrameRate(double fps) { m_frameRate = fps; }
     double frameRate() const { return m_frameRate; }
@@ -42,6 +45,7 @@ private:
     double m_startTime = 0;
     double m_linear = 0;
     std::unique_ptr<foundation::Timer> m_timer;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform::layers

@@ -135,7 +135,9 @@ public:
             return;
         m_watcher = new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &Listener::ownerChanged);
-        m_connected = m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+        // Match any sender and check it against the owner we track ourselves: Qt's own
+        // owner cache for a service-filtered match can lag behind a new owner and drop signals.
+        m_connected = m_bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"),
                                     this, SLOT(settingChanged(QDBusMessage)));
         if (auto* bus = m_bus.interface()) {
             const auto owner = bus->serviceOwner(portalService);
@@ -149,7 +151,7 @@ public:
     ~Listener() override
     {
         if (m_connected)
-            m_bus.disconnect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+            m_bus.disconnect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"),
                              this, SLOT(settingChanged(QDBusMessage)));
     }
 

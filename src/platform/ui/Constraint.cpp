@@ -150,10 +150,10 @@ Constraint::~Constraint() = default;
 
 void Constraint::invalidateLayout()
 {
-    if (m_first)
-        m_first->setNeedsLayout();
-    if (m_second)
-        m_second->setNeedsLayout();
+    if (View* first = m_first.get())
+        first->setNeedsLayout();
+    if (View* second = m_second.get())
+        second->setNeedsLayout();
 }
 
 void Constraint::setConstant(double constant)
@@ -184,15 +184,15 @@ void Constraint::setActive(bool active)
             foundation::SystemLog::write(QStringLiteral("Ignoring activation of invalid constraint ") + description());
             return;
         }
-        if (!m_first || !shareTree(m_first, m_second)) {
+        if (!m_first || !shareTree(m_first.get(), m_second.get())) {
             foundation::SystemLog::write(QStringLiteral("Cannot activate constraint with items in different view trees: ") + description());
             return;
         }
         m_active = true;
         const auto self = shared_from_this();
         m_first->addConstraintReference(self);
-        if (m_second)
-            m_second->addConstraintReference(self);
+        if (View* second = m_second.get())
+            second->addConstraintReference(self);
         invalidateLayout();
         return;
     }
@@ -200,22 +200,19 @@ void Constraint::setActive(bool active)
     invalidateLayout();
     // Keep this alive while the views drop their references.
     const auto self = shared_from_this();
-    if (m_first)
-        m_first->removeConstraintReference(this);
-    if (m_second)
-        m_second->removeConstraintReference(this);
+    if (View* first = m_first.get())
+        first->removeConstraintReference(this);
+    if (View* second = m_second.get())
+        second->removeConstraintReference(this);
 }
 
-void Constraint::itemDestroyed(View* gone)
+// One item is being destroyed (its weak handle already reads null); the other, if any,
+// lets go of the constraint.
+void Constraint::itemDestroyed()
 {
     const auto self = shared_from_this();
     m_active = false;
-    View* first = m_first;
-    View* second = m_second;
-    m_first = first == gone ? nullptr : first;
-    m_second = second == gone ? nullptr : second;
-    View* other = first == gone ? second : first;
-    if (other && other != gone) {
+    if (View* other = m_first.get() ? m_first.get() : m_second.get()) {
         other->removeConstraintReference(this);
         other->setNeedsLayout();
     }
@@ -223,12 +220,12 @@ void Constraint::itemDestroyed(View* gone)
 
 QString Constraint::description() const
 {
-    QString text = itemName(m_first) + QLatin1Char('.') + layoutAttributeName(m_firstAttribute) + QLatin1Char(' ')
+    QString text = itemName(m_first.get()) + QLatin1Char('.') + layoutAttributeName(m_firstAttribute) + QLatin1Char(' ')
         + relationText(m_relation) + QLatin1Char(' ');
-    if (m_second) {
+    if (m_secondAttribute != LayoutAttribute::NotAnAttribute) {
         if (m_multiplier != 1.0)
             text += QString::number(m_multiplier) + QLatin1Char('*');
-        text += itemName(m_second) + QLatin1Char('.') + layoutAttributeName(m_secondAttribute);
+        text += itemName(m_second.get()) + QLatin1Char('.') + layoutAttributeName(m_secondAttribute);
         if (m_constant != 0)
             text += (m_constant > 0 ? QStringLiteral(" + ") : QStringLiteral(" - ")) + QString::number(std::abs(m_constant));
     } else {

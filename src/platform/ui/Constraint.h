@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Weak.h"
+
 #include <QString>
 
 #include <memory>
@@ -62,10 +64,11 @@ public:
     Constraint(const Constraint&) = delete;
     Constraint& operator=(const Constraint&) = delete;
 
-    View* firstItem() const { return m_first; }
+    // Held weakly: nullptr once the view is gone.
+    View* firstItem() const { return m_first.get(); }
     LayoutAttribute firstAttribute() const { return m_firstAttribute; }
     LayoutRelation relation() const { return m_relation; }
-    View* secondItem() const { return m_second; }
+    View* secondItem() const { return m_second.get(); }
     LayoutAttribute secondAttribute() const { return m_secondAttribute; }
     double multiplier() const { return m_multiplier; }
 
@@ -88,13 +91,13 @@ public:
 private:
     Constraint() = default;
     friend class View;
-    void itemDestroyed(View* gone);
+    void itemDestroyed();
     void invalidateLayout();
 
-    View* m_first = nullptr;
+    WeakRef<View> m_first;
     LayoutAttribute m_firstAttribute = LayoutAttribute::NotAnAttribute;
     LayoutRelation m_relation = LayoutRelation::Equal;
-    View* m_second = nullptr;
+    WeakRef<View> m_second;
     LayoutAttribute m_secondAttribute = LayoutAttribute::NotAnAttribute;
     double m_multiplier = 1;
     double m_constant = 0;

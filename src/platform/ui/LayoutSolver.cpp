@@ -13,22 +13,65 @@ constexpr double epsilon = 1.0e-8;
 bool nearZero(double value) { return std::fabs(value) < epsilon; }
 // A guard against degenerate cycling; Bland's rule should make it unreachable.
 constexpr int maxPivots = 100000;
+constexpr int blandAfter = 1000;
+} // namespace
+
+namespace {
+using Cell = std::pair<int, double>;
+auto findCell(std::vector<Cell>& cells, int symbol)
+{
+    return std::lower_bound(cells.begin(), cells.end(), symbol, [](const Cell& c, int s) { return c.first < s; });
+}
+auto findCell(const std::vector<Cell>& cells, int symbol)
+{
+    return std::lower_bound(cells.begin(), cells.end(), symbol, [](const Cell& c, int s) { return c.first < s; });
+}
 } // namespace
 
 void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
 {
-    auto [it, inserted] = cells.try_emplace(symbol, coefficient);
-    if (!inserted)
+    auto it = findCell(cells, symbol);
+    if (it != cells.end() && it->first == symbol) {
         it->second += coefficient;
-    if (nearZero(it->second))
-        cells.erase(it);
+        if (nearZero(it->second))
+            cells.erase(it);
+    } else if (!nearZero(coefficient)) {
+        cells.insert(it, {symbol, coefficient});
+    }
 }
 
+// this += other * coefficient, merging the sorted cells.
 void LayoutSolver::Row::insert(const Row& other, double coefficient)
 {
     constant += other.constant * coefficient;
-    for (const auto& [symbol, value] : other.cells)
-        insert(symbol, value * coefficient);
+    std::vector<Cell> merged;
+    merged.reserve(cells.size() + other.cells.size());
+    auto a = cells.begin();
+    auto b = other.cells.begin();
+    while (a != cells.end() || b != other.cells.end()) {
+        if (b == other.cells.end() || (a != cells.end() && a->first < b->first)) {
+            merged.push_back(*a++);
+        } else if (a == cells.end() || b->first < a->first) {
+            const double value = b->second * coefficient;
+            if (!nearZero(value))
+                merged.push_back({b->first, value});
+            ++b;
+        } else {
+            const double value = a->second + b->second * coefficient;
+            if (!nearZero(value))
+                merged.push_back({a->first, value});
+            ++a;
+            ++b;
+        }
+    }
+    cells = std::move(merged);
+}
+
+void LayoutSolver::Row::remove(Symbol symbol)
+{
+    auto it = findCell(cells, symbol);
+    if (it != cells.end() && it->first == symbol)
+        cells.erase(it);
 }
 
 void LayoutSolver::Row::reverseSign()
@@ -41,8 +84,9 @@ void LayoutSolver::Row::reverseSign()
 // Rewrites `0 = constant + a*symbol + rest` as `symbol = -constant/a - rest/a`.
 void LayoutSolver::Row::solveFor(Symbol symbol)
 {
-    const double coefficient = -1.0 / cells.at(symbol);
-    cells.erase(symbol);
+    auto it = findCell(cells, symbol);
+    const double coefficient = -1.0 / it->second;
+    cells.erase(it);
     constant *= coefficient;
     for (auto& cell : cells)
         cell.second *= coefficient;
@@ -57,14 +101,14 @@ void LayoutSolver::Row::solveFor(Symbol lhs, Symbol rhs)
 
 double LayoutSolver::Row::coefficientFor(Symbol symbol) const
 {
-    const auto it = cells.find(symbol);
-    return it == cells.end() ? 0.0 : it->second;
+    const auto it = findCell(cells, symbol);
+    return it != cells.end() && it->first == symbol ? it->second : 0.0;
 }
 
 bool LayoutSolver::Row::substitute(Symbol symbol, const Row& row)
 {
-    const auto it = cells.find(symbol);
-    if (it == cells.end())
+    auto it = findCell(cells, symbol);
+    if (it == cells.end() || it->first != symbol)
         return false;
     const double coefficient = it->second;
     cells.erase(it);
@@ -157,14 +201,8 @@ bool LayoutSolver::addConstraint(const Expression& expression, Relation relation
         // A redundant required equality: nothing to add.
         return true;
     }
-    if (subject < 0) {
-        State saved = m_state;
-        if (!addWithArtificialVariable(row)) {
-            m_state = std::move(saved);
-            return false;
-        }
-        return true;
-    }
+    if (subject < 0)
+        return addWithArtificialVariable(row);
     row.solveFor(subject);
     substitute(subject, row);
     m_state.rows[subject] = std::move(row);
@@ -214,8 +252,13 @@ bool LayoutSolver::addWithArtificialVariable(const Row& row)
     optimize(artificial, {});
     m_artificial = nullptr;
     const bool success = nearZero(artificial.constant);
-    if (!success)
+    if (!success) {
+        // The artificial objective equals the artificial variable, so failing means it is
+        // still basic: its row never took part in a pivot and the other rows still say
+        // exactly what they said before. Dropping it leaves the constraint out.
+        m_state.rows.erase(art);
         return false;
+    }
 
     const auto it = m_state.rows.find(art);
     if (it != m_state.rows.end()) {
@@ -252,18 +295,23 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
 void LayoutSolver::optimize(Row& objective, const std::vector<const Row*>& higher)
 {
     for (int pivots = 0; pivots < maxPivots; ++pivots) {
-        // Bland's rule: the lowest-numbered improving symbol enters. Symbols that would
-        // worsen a higher level (a non-zero reduced cost there) may not.
+        // The most improving symbol enters (Dantzig); after many pivots, the lowest-numbered
+        // one (Bland), which cannot cycle. Symbols that would worsen a higher level (a
+        // non-zero reduced cost there) may not enter.
+        const bool bland = pivots > blandAfter;
         Symbol entering = -1;
+        double best = -epsilon;
         for (const auto& [symbol, coefficient] : objective.cells) {
-            if (m_types[static_cast<std::size_t>(symbol)] == SymbolType::Dummy || coefficient >= -epsilon)
+            if (m_types[static_cast<std::size_t>(symbol)] == SymbolType::Dummy || coefficient >= best)
                 continue;
             const bool keepsHigher = std::all_of(higher.begin(), higher.end(),
                 [symbol](const Row* h) { return nearZero(h->coefficientFor(symbol)); });
-            if (keepsHigher) {
-                entering = symbol;
+            if (!keepsHigher)
+                continue;
+            entering = symbol;
+            if (bland)
                 break;
-            }
+            best = coefficient;
         }
         if (entering < 0)
             return;

@@ -39,8 +39,8 @@ public:
 
     // Adds `expression relation 0` at `priority` (1000 and above = required; at or below 0
     // the constraint is ignored). Returns false when a required constraint cannot hold
-    // together with the ones added before it: it is then left out and the tableau stays
-    // as it was, so the earlier constraint wins.
+    // together with the ones added before it: it is then left out, so the earlier
+    // constraint wins.
     bool addConstraint(const Expression& expression, Relation relation, double priority);
 
     // Minimises the optional errors, highest priority first.
@@ -51,14 +51,15 @@ public:
 private:
     enum class SymbolType { External, Slack, Error, Dummy };
     using Symbol = int;
+    // A linear expression: constant + sum(coefficient * symbol), cells sorted by symbol.
     struct Row {
         double constant = 0;
-        std::map<Symbol, double> cells;
+        std::vector<std::pair<Symbol, double>> cells;
 
         void add(double value) { constant += value; }
         void insert(Symbol symbol, double coefficient);
         void insert(const Row& other, double coefficient);
-        void remove(Symbol symbol) { cells.erase(symbol); }
+        void remove(Symbol symbol);
         void reverseSign();
         void solveFor(Symbol symbol);
         void solveFor(Symbol lhs, Symbol rhs);

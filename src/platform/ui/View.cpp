@@ -1,5 +1,6 @@
 #include "platform/ui/View.h"
 
+#include "platform/layers/Animation.h"
 #include "platform/layers/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LayoutEngine.h"
@@ -43,7 +44,7 @@ View::~View()
         w->viewWillGo(*this);
     const auto constraints = m_constraints;
     for (const auto& c : constraints)
-        c->itemDestroyed(this);
+        c->itemDestroyed();
     m_constraints.clear();
     m_subviews.clear();
     m_trackingAreas.clear();
@@ -257,6 +258,47 @@ void View::setAlphaValue(double alpha)
 {
     m_alpha = alpha;
     m_layer->setOpacity(alpha);
+}
+
+namespace {
+const QString alphaAnimationKey = QStringLiteral("alphaValue");
+}
+
+void View::animateAlphaValue(double alpha, double duration, layers::TimingFunction timing, std::function<void(bool)> completion)
+{
+    m_alpha = alpha;
+    auto animation = layers::BasicAnimation::make(layers::AnimatableProperty::Opacity);
+    animation->setToValue(alpha);
+    animation->setDuration(duration);
+    animation->setTimingFunction(timing);
+    if (completion)
+        animation->setCompletion([completion = std::move(completion)](layers::Animation&, bool finished) { completion(finished); });
+    m_layer->addAnimation(animation, alphaAnimationKey);
+}
+
+void View::animateHidden(bool hidden, double duration, std::function<void(bool)> completion)
+{
+    const double alpha = m_alpha;
+    if (!hidden) {
+        const bool wasHidden = m_hidden;
+        setHidden(false);
+        if (wasHidden)
+            m_layer->setOpacity(0);
+        animateAlphaValue(alpha, duration, layers::TimingFunction::easeInEaseOut(), std::move(completion));
+        return;
+    }
+    WeakRef<View> self(this);
+    animateAlphaValue(0, duration, layers::TimingFunction::easeInEaseOut(),
+        [self, alpha, completion = std::move(completion)](bool finished) {
+            if (View* view = self.get(); view && finished) {
+                view->setHidden(true);
+                // Hidden views keep their alpha for the next showing.
+                view->m_alpha = alpha;
+                view->m_layer->setOpacity(alpha);
+            }
+            if (completion)
+                completion(finished);
+        });
 }
 
 View* View::findViewByAccessibilityIdentifier(const QString& identifier)

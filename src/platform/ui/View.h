@@ -4,6 +4,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/TimingFunction.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TrackingArea.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,6 +89,12 @@ public:
     bool isHiddenOrHasHiddenAncestor() const;
     double alphaValue() const { return m_alpha; }
     void setAlphaValue(double alpha);
+    // Animates the alpha value on the layer (engine, frame clock); alphaValue() reads the
+    // target at once. The completion hears false when another alpha animation replaced it.
+    void animateAlphaValue(double alpha, double duration,
+        layers::TimingFunction timing = layers::TimingFunction::easeInEaseOut(), std::function<void(bool finished)> completion = {});
+    // Fades out, then hides; or shows, then fades in to the alpha value.
+    void animateHidden(bool hidden, double duration, std::function<void(bool finished)> completion = {});
     QString identifier() const { return m_identifier; }
     void setIdentifier(const QString& identifier) { m_identifier = identifier; }
     QString accessibilityIdentifier() const { return m_accessibilityIdentifier; }

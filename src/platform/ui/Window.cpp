@@ -52,11 +52,8 @@ WindowSystemHooks*& hooksRef()
 // The debugging switch: windows at the shielding level become plain windows.
 bool panelsAsWindows()
 {
-    static const bool on = [] {
-        const char* value = std::getenv("QUILLORY_PANELS_AS_WINDOWS");
-        return value && *value && std::string(value) != "0";
-    }();
-    return on;
+    const char* value = std::getenv("QUILLORY_PANELS_AS_WINDOWS");
+    return value && *value && std::string(value) != "0";
 }
 
 // Screen space: y-up from the first screen's lower left.
@@ -692,7 +689,7 @@ void Window::sendMouseEvent(const MouseEvent& incoming)
     event.window = this;
     if (event.timestamp == 0)
         event.timestamp = now();
-    if (event.locationOnScreen == Point() && !(m_frame.origin == Point()))
+    if (event.locationOnScreen == Point())
         event.locationOnScreen = convertPointToScreen(event.locationInWindow);
 
     auto alive = m_alive;

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <thread>
 #include <vector>
 
 using namespace platform::foundation;
@@ -145,6 +146,34 @@ TEST(ReferenceDate, SecondsSince2001)
 {
     EXPECT_EQ(Clock::secondsSinceReferenceDate(QDateTime(QDate(2001, 1, 1), QTime(0, 1), Qt::UTC)), 60.0);
     EXPECT_EQ(Clock::secondsSinceReferenceDate(QDateTime(QDate(2000, 12, 31), QTime(23, 59), Qt::UTC)), -60.0);
+}
+
+} // namespace
+
+#include <QEventLoop>
+
+namespace {
+
+// On the real clock: a task scheduled from a worker and cancelled before the main
+// thread armed it never runs; a later task proves the loop got that far.
+TEST(SystemClockThreads, CancelBeforeTheMainThreadArmsTheTask)
+{
+    SystemClock& clock = SystemClock::instance();
+    bool cancelledRan = false;
+    bool keptRan = false;
+    Clock::TaskId cancelled = 0;
+    std::thread worker([&] {
+        cancelled = clock.scheduleAfter(0, [&] { cancelledRan = true; });
+        clock.scheduleAfter(0, [&] { keptRan = true; });
+    });
+    worker.join();
+    clock.cancel(cancelled);
+
+    QEventLoop loop;
+    clock.scheduleAfter(0.05, [&] { loop.quit(); });
+    loop.exec();
+    EXPECT_FALSE(cancelledRan);
+    EXPECT_TRUE(keptRan);
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Localizable</name>
+    <message numerus="yes">
+        <source>%d hours</source>
+        <translation>
+            <numerusform>%d hour</numerusform>
+            <numerusform>%d hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%d minutes</source>
+        <translation>
+            <numerusform>%d minute</numerusform>
+            <numerusform>%d minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%d seconds</source>
+        <translation>
+            <numerusform>%d second</numerusform>
+            <numerusform>%d seconds</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%dhrs</source>
+        <translation>
+            <numerusform>%dhr</numerusform>
+            <numerusform>%dhrs</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,113 @@
+#include "model/Timer.h"
+
+namespace quillory {
+
+using platform::data::AttributeDescription;
+using platform::data::AttributeType;
+using platform::data::EntityDescription;
+using platform::data::ObjectModel;
+using platform::usernotifications::UserNotification;
+
+namespace {
+
+class UserNotificationTransformer final : public platform::data::ValueTransformer {
+public:
+    QVariantMap encode(const QVariant& value) const override
+    {
+        if (!value.canConvert<UserNotification>() || value.typeId() != qMetaTypeId<UserNotification>())
+            return {};
+        return value.value<UserNotification>().toFields();
+    }
+    std::optional<QVariant> decode(const QVariantMap& fields) const override
+    {
+        auto notification = UserNotification::fromFields(fields);
+        if (!notification)
+            return std::nullopt;
+        return QVariant::fromValue(*notification);
+    }
+    QVariant field(const QVariant& value, const QString& name) const override
+    {
+        if (value.typeId() != qMetaTypeId<UserNotification>())
+            return {};
+        if (name == QLatin1String("deliveryDate")) {
+            const auto& date = static_cast<const UserNotification*>(value.constData())->deliveryDate;
+            return date ? QVariant(*date) : QVariant();
+        }
+        return encode(value).value(name);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const ObjectModel> quilloryObjectModel()
+{
+    static const std::shared_ptr<const ObjectModel> model = [] {
+        std::vector<AttributeDescription> attributes{
+            {TimerKeys::creationDate, AttributeType::Date, nullptr},
+            {TimerKeys::description, AttributeType::String, nullptr},
+            {TimerKeys::notification, AttributeType::Transformable, std::make_shared<UserNotificationTransformer>()},
+        };
+        std::vector<EntityDescription> entities{
+            EntityDescription(Timer::entityName(), attributes, [] { return std::make_shared<Timer>(); })};
+        return std::make_shared<const ObjectModel>(QStringLiteral("Quillory"), 1, std::move(entities));
+    }();
+    return model;
+}
+
+QString Timer::entityName()
+{
+    return QStringLiteral("Timer");
+}
+
+std::shared_ptr<Timer> Timer::insertNewObjectInManagedObjectContext(platform::data::ManagedObjectContext& context)
+{
+    return std::dynamic_pointer_cast<Timer>(context.insertNewObject(entityName()));
+}
+
+const EntityDescription* Timer::entityInManagedObjectContext(const platform::data::ManagedObjectContext& context)
+{
+    return context.entity(entityName());
+}
+
+QDateTime Timer::timer_creation_date() const
+{
+    return value(TimerKeys::creationDate).toDateTime();
+}
+
+void Timer::setTimer_creation_date(const QDateTime& date)
+{
+    setValue(TimerKeys::creationDate, date);
+}
+
+QString Timer::timer_description() const
+{
+    return value(TimerKeys::description).toString();
+}
+
+void Timer::setTimer_description(const QString& description)
+{
+    setValue(TimerKeys::description, description);
+}
+
+std::optional<UserNotification> Timer::timer_notification() const
+{
+    const QVariant stored = value(TimerKeys::notification);
+    if (stored.typeId() != qMetaTypeId<UserNotification>())
+        return std::nullopt;
+    return stored.value<UserNotification>();
+}
+
+void Timer::setTimer_notification(const UserNotification& notification)
+{
+    setValue(TimerKeys::notification, QVariant::fromValue(notification));
+}
+
+std::optional<QDateTime> Timer::dueDate() const
+{
+    const QVariant stored = value(TimerKeys::notification);
+    if (stored.typeId() != qMetaTypeId<UserNotification>())
+        return std::nullopt;
+    return static_cast<const UserNotification*>(stored.constData())->deliveryDate;
+}
+
+} // namespace quillory

@@ -1,0 +1,281 @@
+#include "platform/ui/Popover.h"
+
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Path.h"
+#include "platform/graphics/QtCoordinates.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/TimingFunction.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+using graphics::Point;
+using graphics::Rect;
+using graphics::Size;
+
+namespace {
+
+constexpr double fadeDuration = 0.2;
+const QString fadeKey = QStringLiteral("popoverFade");
+
+// A popover takes typing (the list's description fields) although it has no title bar.
+class PopoverWindow final : public Window {
+public:
+    PopoverWindow() : Window(Rect(0, 0, 320, 126), WindowStyle::borderless) {}
+    bool canBecomeKeyWindow() const override { return true; }
+};
+
+// The screens in y-up screen space, from the first screen's lower left.
+std::vector<Rect> screenFrames()
+{
+    std::vector<Rect> frames;
+    const auto screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return frames;
+    const graphics::QtCoordinates space{QRectF(screens.first()->geometry())};
+    for (QScreen* screen : screens)
+        frames.push_back(space.fromQt(QRectF(screen->geometry())));
+    return frames;
+}
+
+Rect screenFor(const Rect& anchor)
+{
+    for (const Rect& frame : screenFrames())
+        if (frame.contains(anchor.center()))
+            return frame;
+    const auto frames = screenFrames();
+    return frames.empty() ? Rect() : frames.front();
+}
+
+} // namespace
+
+// The background with its arrow, drawn in the popover's colour under the content.
+class PopoverFrameView final : public View {
+public:
+    explicit PopoverFrameView(Popover& owner) : m_owner(owner) {}
+    void draw(graphics::DrawingContext& context, const Rect& dirtyRect) override
+    {
+        View::draw(context, dirtyRect);
+        const Rect b = bounds();
+        const double r = m_owner.cornerRadius();
+        const Point tip = m_owner.arrowTip();
+        QPainterPath body;
+        Rect box = b;
+        switch (m_edge) {
+        case PopoverEdge::Below:
+            box.size.height -= Popover::arrowLength;
+            break;
+        case PopoverEdge::Left:
+            box.size.width -= Popover::arrowLength;
+            if (tip.x < b.midX())
+                box.origin.x += Popover::arrowLength;
+            break;
+        }
+        body.addRoundedRect(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height), r, r);
+        QPainterPath arrow;
+        const double half = Popover::arrowWidth / 2;
+        if (m_edge == PopoverEdge::Below) {
+            arrow.moveTo(tip.x - half, box.maxY());
+            arrow.lineTo(tip.x, tip.y);
+            arrow.lineTo(tip.x + half, box.maxY());
+        } else {
+            const double baseX = tip.x > b.midX() ? box.maxX() : box.minX();
+            arrow.moveTo(baseX, tip.y - half);
+            arrow.lineTo(tip.x, tip.y);
+            arrow.lineTo(baseX, tip.y + half);
+        }
+        arrow.closeSubpath();
+        const QPainterPath shape = body.united(arrow);
+        const graphics::Path path = graphics::Path::fromQPainterPath(shape);
+        context.fill(path, m_owner.color());
+        if (m_owner.borderWidth() > 0)
+            context.stroke(path, graphics::Color(1, 1, 1, 0.15), m_owner.borderWidth());
+    }
+
+    void setEdge(PopoverEdge edge) { m_edge = edge; }
+
+private:
+    Popover& m_owner;
+    PopoverEdge m_edge = PopoverEdge::Below;
+};
+
+Popover::Popover(ViewController& contentViewController)
+    : m_content(contentViewController)
+    , m_window(std::make_unique<PopoverWindow>())
+    , m_alive(std::make_shared<bool>(true))
+{
+    m_window->setOpaque(false);
+    m_window->setBackgroundColor(graphics::Color::clear());
+    m_window->setHasShadow(false);
+    m_window->setLevel(WindowLevel::keepAbove);
+    m_window->setCollectionBehavior(WindowCollectionBehavior::canJoinAllSpaces | WindowCollectionBehavior::transient);
+    auto frame = std::make_unique<PopoverFrameView>(*this);
+    m_frameView = frame.get();
+    m_window->setContentView(std::move(frame));
+    m_resignKeyToken = foundation::NotificationCenter::defaultCenter().addObserver(
+        WindowNotification::didResignKey, m_window.get(), [this](const foundation::Notification&) {
+            if (m_closesOnResignKey)
+                close();
+        });
+}
+
+Popover::~Popover()
+{
+    *m_alive = false;
+    m_resignKeyToken.remove();
+    if (m_shown)
+        m_content.viewDisappearing();
+    // The controller gets its view back.
+    if (m_hostedView)
+        m_content.setView(m_hostedView->removeFromSuperview());
+    m_window->orderOut();
+}
+
+void Popover::setContentSize(Size size)
+{
+    if (size == m_contentSize)
+        return;
+    m_contentSize = size;
+    if (m_shown)
+        place();
+}
+
+void Popover::setBorderWidth(double width)
+{
+    m_borderWidth = width;
+    m_frameView->setNeedsDisplay();
+}
+
+void Popover::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    m_frameView->setNeedsDisplay();
+}
+
+void Popover::setColor(const graphics::Color& color)
+{
+    m_color = color;
+    m_frameView->setNeedsDisplay();
+}
+
+Point Popover::arrowTip() const
+{
+    const Rect frame = m_window->frame();
+    if (m_edge == PopoverEdge::Below) {
+        const double minX = m_cornerRadius + arrowWidth / 2;
+        const double x = std::clamp(m_anchorOnScreen.midX() - frame.minX(), minX, std::max(minX, frame.width() - minX));
+        return {x, frame.height()};
+    }
+    const double minY = m_cornerRadius + arrowWidth / 2;
+    const double y = std::clamp(m_anchorOnScreen.midY() - frame.minY(), minY, std::max(minY, frame.height() - minY));
+    const bool pointsRight = frame.maxX() <= m_anchorOnScreen.minX() + 0.5;
+    return {pointsRight ? frame.width() : 0.0, y};
+}
+
+void Popover::showRelativeToRect(const Rect& rect, const View& positioningView, PopoverEdge edge)
+{
+    m_edge = edge;
+    m_frameView->setEdge(edge);
+    m_anchorOnScreen = positioningView.convertRectToScreen(rect);
+    if (!m_hostedView) {
+        m_hostedView = &m_frameView->addSubview(m_content.takeView());
+    }
+    place();
+    const bool wasShown = m_shown;
+    m_shown = true;
+    if (!wasShown) {
+        m_content.viewAppearing();
+        layers::Layer& layer = m_frameView->layer();
+        layer.removeAnimation(fadeKey);
+        if (m_animates) {
+            layer.setOpacity(0);
+            auto fade = layers::BasicAnimation::make(layers::AnimatableProperty::Opacity);
+            fade->setFromValue(0.0);
+            fade->setToValue(1.0);
+            fade->setDuration(fadeDuration);
+            fade->setTimingFunction(layers::TimingFunction::easeOut());
+            layer.addAnimation(fade, fadeKey);
+        } else {
+            layer.setOpacity(1);
+        }
+    }
+    m_window->makeKeyAndOrderFront();
+}
+
+void Popover::place()
+{
+    Size windowSize = m_contentSize;
+    if (m_edge == PopoverEdge::Below)
+        windowSize.height += arrowLength;
+    else
+        windowSize.width += arrowLength;
+    const Rect screen = screenFor(m_anchorOnScreen);
+    Rect frame;
+    frame.size = windowSize;
+    if (m_edge == PopoverEdge::Below) {
+        frame.origin = {m_anchorOnScreen.midX() - windowSize.width / 2, m_anchorOnScreen.minY() - windowSize.height};
+        if (!screen.isEmpty()) {
+            frame.origin.x = std::min(frame.origin.x, screen.maxX() - windowSize.width);
+            frame.origin.x = std::max(frame.origin.x, screen.minX());
+        }
+    } else {
+        frame.origin = {m_anchorOnScreen.minX() - windowSize.width, m_anchorOnScreen.midY() - windowSize.height / 2};
+        if (!screen.isEmpty() && frame.origin.x < screen.minX())
+            frame.origin.x = m_anchorOnScreen.maxX(); // no room on the left
+    }
+    m_window->setFrame(frame);
+    m_frameView->setFrame(Rect(0, 0, frame.width(), frame.height()));
+    layoutContent();
+    m_frameView->setNeedsDisplay();
+}
+
+void Popover::layoutContent()
+{
+    if (!m_hostedView)
+        return;
+    Rect content(0, 0, m_contentSize.width, m_contentSize.height);
+    if (m_edge == PopoverEdge::Left && arrowTip().x < 1)
+        content.origin.x = arrowLength;
+    m_hostedView->setFrame(content);
+    // The content's own corners follow the popover's.
+    m_hostedView->layer().setCornerRadius(m_cornerRadius);
+    m_hostedView->layer().setMasksToBounds(true);
+}
+
+void Popover::close()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    m_content.viewDisappearing();
+    layers::Layer& layer = m_frameView->layer();
+    layer.removeAnimation(fadeKey);
+    if (!m_animates) {
+        m_window->orderOut();
+        return;
+    }
+    auto fade = layers::BasicAnimation::make(layers::AnimatableProperty::Opacity);
+    fade->setToValue(0.0);
+    fade->setDuration(fadeDuration);
+    fade->setTimingFunction(layers::TimingFunction::easeIn());
+    std::weak_ptr<bool> alive = m_alive;
+    fade->setCompletion([this, alive](layers::Animation&, bool) {
+        auto strong = alive.lock();
+        if (!strong || !*strong || m_shown)
+            return; // shown again meanwhile
+        m_window->orderOut();
+    });
+    layer.addAnimation(fade, fadeKey);
+}
+
+} // namespace platform::ui

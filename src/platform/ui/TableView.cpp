@@ -1,0 +1,329 @@
+#include "platform/ui/TableView.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/TimingFunction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::ui {
+
+using graphics::Rect;
+
+namespace {
+constexpr double fadeOutDuration = 0.25;
+constexpr double indicatorDuration = 0.8;
+const QString fadeKey = QStringLiteral("tableRowFadeOut");
+} // namespace
+
+TableView::TableView(const Rect& frame)
+    : View(frame)
+    , m_alive(std::make_shared<bool>(true))
+{
+    layer().setMasksToBounds(true);
+}
+
+TableView::~TableView()
+{
+    *m_alive = false;
+}
+
+void TableView::registerFactory(const QString& identifier, Factory factory)
+{
+    m_factories[identifier] = std::move(factory);
+}
+
+View* TableView::makeView(const QString& identifier)
+{
+    if (m_reloadCandidate && m_reloadCandidate->identifier() == identifier) {
+        View* view = m_reloadCandidate;
+        m_reloadCandidate = nullptr;
+        return view;
+    }
+    auto pooled = m_pool.find(identifier);
+    if (pooled != m_pool.end() && !pooled->second.empty()) {
+        std::unique_ptr<View> view = std::move(pooled->second.back());
+        pooled->second.pop_back();
+        view->setHidden(false);
+        return &addSubview(std::move(view));
+    }
+    auto factory = m_factories.find(identifier);
+    if (factory == m_factories.end() || !factory->second)
+        return nullptr;
+    std::unique_ptr<View> view = factory->second();
+    if (!view)
+        return nullptr;
+    view->setIdentifier(identifier);
+    return &addSubview(std::move(view));
+}
+
+void TableView::setRowHeight(double height)
+{
+    m_rowHeight = std::max(1.0, height);
+    tile();
+}
+
+void TableView::setTopInset(double inset)
+{
+    m_topInset = std::max(0.0, inset);
+    tile();
+}
+
+void TableView::setFrame(const Rect& frame)
+{
+    View::setFrame(frame);
+    scrollToOffset(m_scrollOffset); // clamps and tiles for the new height
+}
+
+Rect TableView::frameOfRow(int row) const
+{
+    const double top = bounds().height() - m_topInset - row * m_rowHeight + m_scrollOffset;
+    return Rect(0, top - m_rowHeight, bounds().width(), m_rowHeight);
+}
+
+int TableView::firstVisibleRow() const
+{
+    if (m_rows == 0)
+        return 0;
+    const double y = std::max(0.0, m_scrollOffset - m_topInset);
+    return std::clamp(int(std::floor(y / m_rowHeight)), 0, m_rows - 1);
+}
+
+int TableView::lastVisibleRow() const
+{
+    if (m_rows == 0)
+        return -1;
+    const double y = m_scrollOffset - m_topInset + bounds().height();
+    if (y <= 0)
+        return -1;
+    return std::clamp(int(std::ceil(y / m_rowHeight)) - 1, 0, m_rows - 1);
+}
+
+double TableView::maximumScrollOffset() const
+{
+    return std::max(0.0, m_topInset + m_rows * m_rowHeight - bounds().height());
+}
+
+void TableView::scrollToOffset(double offset)
+{
+    m_scrollOffset = std::clamp(offset, 0.0, maximumScrollOffset());
+    tile();
+}
+
+void TableView::scrollRowToVisible(int row)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    const double rowTop = m_topInset + row * m_rowHeight;
+    const double rowBottom = rowTop + m_rowHeight;
+    // The inset area stays covered (a title bar lies over it).
+    if (rowTop - m_topInset < m_scrollOffset)
+        scrollToOffset(rowTop - m_topInset);
+    else if (rowBottom > m_scrollOffset + bounds().height())
+        scrollToOffset(rowBottom - bounds().height());
+}
+
+void TableView::flashScrollers()
+{
+    if (maximumScrollOffset() <= 0)
+        return;
+    const double until = foundation::Clock::current().monotonic() + indicatorDuration;
+    m_indicatorUntil = until;
+    setNeedsDisplay();
+    std::weak_ptr<bool> alive = m_alive;
+    foundation::MainQueue::asyncAfter(indicatorDuration, [this, alive, until] {
+        auto strong = alive.lock();
+        if (!strong || !*strong || m_indicatorUntil != until)
+            return;
+        m_indicatorUntil = 0;
+        setNeedsDisplay();
+    });
+}
+
+void TableView::draw(graphics::DrawingContext& context, const Rect& dirtyRect)
+{
+    View::draw(context, dirtyRect);
+    if (m_indicatorUntil <= 0)
+        return;
+    const double contentHeight = m_topInset + m_rows * m_rowHeight;
+    const double h = bounds().height();
+    if (contentHeight <= h)
+        return;
+    const double knob = std::max(20.0, h * h / contentHeight);
+    const double top = h - (m_scrollOffset / maximumScrollOffset()) * (h - knob);
+    context.fill(graphics::Path::roundedRect(Rect(bounds().width() - 7, top - knob, 5, knob), 2.5),
+                 graphics::Color(0, 0, 0, 0.35));
+}
+
+View* TableView::viewFromDelegate(int row)
+{
+    if (!m_viewForRow)
+        return nullptr;
+    return m_viewForRow(*this, row);
+}
+
+void TableView::recycle(View& view)
+{
+    std::unique_ptr<View> owned = view.removeFromSuperview();
+    if (!owned)
+        return;
+    const QString identifier = owned->identifier();
+    if (identifier.isEmpty() || !m_factories.count(identifier)) {
+        foundation::deleteLater(std::move(owned));
+        return;
+    }
+    m_pool[identifier].push_back(std::move(owned));
+}
+
+void TableView::sweep()
+{
+    std::vector<View*> stray;
+    for (const auto& subview : subviews()) {
+        View* v = subview.get();
+        const bool bound = std::any_of(m_rowViews.begin(), m_rowViews.end(), [v](auto& e) { return e.second == v; });
+        const bool fading = std::find(m_fading.begin(), m_fading.end(), v) != m_fading.end();
+        if (!bound && !fading)
+            stray.push_back(v);
+    }
+    for (View* v : stray)
+        recycle(*v);
+}
+
+void TableView::tile()
+{
+    const int first = firstVisibleRow();
+    const int last = lastVisibleRow();
+    for (auto it = m_rowViews.begin(); it != m_rowViews.end();) {
+        if (it->first < first || it->first > last || it->first >= m_rows) {
+            View* v = it->second;
+            it = m_rowViews.erase(it);
+            recycle(*v);
+        } else {
+            ++it;
+        }
+    }
+    for (int row = first; row <= last; ++row) {
+        if (m_rowViews.count(row))
+            continue;
+        if (View* v = viewFromDelegate(row))
+            m_rowViews[row] = v;
+    }
+    sweep();
+    placeRows();
+}
+
+void TableView::placeRows()
+{
+    for (auto& [row, view] : m_rowViews)
+        view->setFrame(frameOfRow(row));
+    setNeedsDisplay();
+}
+
+void TableView::reloadData()
+{
+    m_rows = m_rowCount ? std::max(0, m_rowCount(*this)) : 0;
+    m_scrollOffset = std::clamp(m_scrollOffset, 0.0, maximumScrollOffset());
+    std::map<int, View*> previous;
+    previous.swap(m_rowViews);
+    const int first = firstVisibleRow();
+    const int last = lastVisibleRow();
+    for (int row = first; row <= last; ++row) {
+        auto old = previous.find(row);
+        m_reloadCandidate = old != previous.end() ? old->second : nullptr;
+        View* v = viewFromDelegate(row);
+        m_reloadCandidate = nullptr;
+        if (v)
+            m_rowViews[row] = v;
+    }
+    sweep();
+    placeRows();
+}
+
+View* TableView::viewAtRow(int row, bool make)
+{
+    if (row < 0 || row >= m_rows)
+        return nullptr;
+    if (auto it = m_rowViews.find(row); it != m_rowViews.end())
+        return it->second;
+    if (!make)
+        return nullptr;
+    scrollRowToVisible(row);
+    auto it = m_rowViews.find(row);
+    return it != m_rowViews.end() ? it->second : nullptr;
+}
+
+int TableView::rowForView(const View& view) const
+{
+    for (const View* v = &view; v && v != this; v = v->superview()) {
+        for (const auto& [row, rowView] : m_rowViews)
+            if (rowView == v)
+                return row;
+    }
+    return -1;
+}
+
+std::vector<int> TableView::rowsWithViews() const
+{
+    std::vector<int> rows;
+    for (const auto& entry : m_rowViews)
+        rows.push_back(entry.first);
+    return rows;
+}
+
+void TableView::enumerateAvailableRowViews(const std::function<void(View&, int)>& fn) const
+{
+    const auto rows = m_rowViews; // the callback may change the table
+    for (const auto& [row, view] : rows)
+        fn(*view, row);
+}
+
+void TableView::removeRow(int row, bool fade)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    View* removed = nullptr;
+    std::map<int, View*> shifted;
+    for (const auto& [r, v] : m_rowViews) {
+        if (r == row)
+            removed = v;
+        else
+            shifted[r > row ? r - 1 : r] = v;
+    }
+    m_rowViews.swap(shifted);
+    --m_rows;
+    if (removed) {
+        m_fading.push_back(removed);
+        std::weak_ptr<bool> alive = m_alive;
+        auto finish = [this, alive, removed] {
+            auto strong = alive.lock();
+            if (!strong || !*strong)
+                return;
+            auto it = std::find(m_fading.begin(), m_fading.end(), removed);
+            if (it == m_fading.end())
+                return;
+            m_fading.erase(it);
+            // The view may be the sender of the event that removed it: it goes on a
+            // later turn, and never back into the pool.
+            if (auto owned = removed->removeFromSuperview())
+                foundation::deleteLater(std::move(owned));
+        };
+        if (fade) {
+            auto animation = layers::BasicAnimation::make(layers::AnimatableProperty::Opacity);
+            animation->setToValue(0.0);
+            animation->setDuration(fadeOutDuration);
+            animation->setTimingFunction(layers::TimingFunction::easeInEaseOut());
+            animation->setCompletion([finish](layers::Animation&, bool) { finish(); });
+            removed->layer().addAnimation(animation, fadeKey);
+        } else {
+            finish();
+        }
+    }
+    m_scrollOffset = std::clamp(m_scrollOffset, 0.0, maximumScrollOffset());
+    tile();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,646 @@
+#include "platform/usernotifications/UserNotificationCenter.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/usernotifications/DBusNotificationServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::usernotifications {
+
+const QString UserNotificationCenter::actionButtonKey = QStringLiteral("io.tessaly.action-button");
+const QString UserNotificationCenter::defaultActionKey = QStringLiteral("default");
+
+namespace {
+
+constexpr int kStateFormat = 1;
+constexpr qint64 kMaxStateFile = 64LL * 1024 * 1024;
+const QString kDateKeys[] = {QStringLiteral("deliveryDate"), QStringLiteral("actualDeliveryDate")};
+
+std::atomic<UserNotificationCenter*> g_installed{nullptr};
+
+void log(const QString& line)
+{
+    foundation::SystemLog::write(QStringLiteral("Notifications: ") + line);
+}
+
+std::optional<UserNotification> fromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    QVariantMap fields = value.toObject().toVariantMap();
+    for (const QString& key : kDateKeys) {
+        if (!fields.contains(key))
+            continue;
+        const QVariant text = fields.value(key);
+        const QDateTime date = text.typeId() == QMetaType::QString ? QDateTime::fromString(text.toString(), Qt::ISODateWithMs)
+                                                                   : QDateTime();
+        if (!date.isValid())
+            return std::nullopt;
+        fields.insert(key, date.toUTC());
+    }
+    // JSON numbers come back as doubles.
+    if (fields.contains(QStringLiteral("activationType"))) {
+        const double v = fields.value(QStringLiteral("activationType")).toDouble();
+        fields.insert(QStringLiteral("activationType"), static_cast<qint64>(v));
+    }
+    return UserNotification::fromFields(fields);
+}
+
+void writeJsonString(QByteArray& out, const QString& text)
+{
+    out += '"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += static_cast<char>(u);
+        } else if (u < 0x20) {
+            out += "\\u00";
+            out += "0123456789abcdef"[u >> 4];
+            out += "0123456789abcdef"[u & 15];
+        } else if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else {
+            // \\uXXXX keeps lone surrogates from breaking the UTF-8 of the file.
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += "0123456789abcdef"[(u >> shift) & 15];
+        }
+    }
+    out += '"';
+}
+
+void writeJsonValue(QByteArray& out, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        writeJsonString(out, value.toString());
+        break;
+    case QMetaType::QDateTime:
+        writeJsonString(out, value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
+        break;
+    case QMetaType::Bool:
+        out += value.toBool() ? "true" : "false";
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        break;
+    case QMetaType::QVariantList: {
+        out += '[';
+        bool first = true;
+        for (const QVariant& item : value.toList()) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeJsonValue(out, item);
+        }
+        out += ']';
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        out += '{';
+        const QVariantMap map = value.toMap();
+        bool first = true;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeJsonString(out, it.key());
+            out += ':';
+            writeJsonValue(out, it.value());
+        }
+        out += '}';
+        break;
+    }
+    default:
+        out += "null";
+        break;
+    }
+}
+
+void writeJson(QByteArray& out, const UserNotification& n)
+{
+    writeJsonValue(out, n.toFields());
+}
+
+Error stateError(const QString& path, const QString& reason)
+{
+    Error e = Error::make(QStringLiteral("UserNotificationsErrorDomain"), 259,
+                          QStringLiteral("The notification schedule “%1” couldn’t be read.").arg(QFileInfo(path).fileName()),
+                          reason);
+    e.userInfo.insert(QStringLiteral("path"), path);
+    return e;
+}
+
+} // namespace
+
+QString UserNotificationCenter::standardStatePath()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/io.tessaly.Quillory/notifications.json");
+}
+
+UserNotificationCenter::UserNotificationCenter(Options options)
+    : m_options(std::move(options))
+    , m_alive(std::make_shared<bool>(true))
+{
+    if (!m_options.alarm)
+        m_options.alarm = std::make_unique<ClockAlarm>();
+    m_options.alarm->setHandlers([this] { checkDue(); }, [this] { checkDue(); });
+    if (m_options.server) {
+        NotificationServer::Events events;
+        events.actionInvoked = [this](quint32 id, const QString& key) { onActionInvoked(id, key); };
+        events.closed = [this](quint32 id, quint32 reason) { onClosed(id, reason); };
+        events.ownerChanged = [this] { onOwnerChanged(); };
+        m_options.server->setEvents(std::move(events));
+    }
+    load();
+    // What fell due while the program was not running is delivered on the first turn.
+    rearm();
+}
+
+UserNotificationCenter::~UserNotificationCenter()
+{
+    flush();
+    *m_alive = false;
+    if (m_options.server)
+        m_options.server->setEvents({});
+    UserNotificationCenter* self = this;
+    g_installed.compare_exchange_strong(self, nullptr);
+}
+
+UserNotificationCenter& UserNotificationCenter::defaultCenter()
+{
+    if (UserNotificationCenter* installed = g_installed.load())
+        return *installed;
+    static UserNotificationCenter* program = [] {
+        Options options;
+        options.statePath = standardStatePath();
+        options.server = std::make_unique<DBusNotificationServer>();
+        options.alarm = std::make_unique<SystemWallClockAlarm>();
+        return new UserNotificationCenter(std::move(options));
+    }();
+    return *program;
+}
+
+UserNotificationCenter* UserNotificationCenter::setDefaultCenter(UserNotificationCenter* center)
+{
+    return g_installed.exchange(center);
+}
+
+QString UserNotificationCenter::keyOf(const UserNotification& n)
+{
+    return n.identifier ? QStringLiteral("id:") + *n.identifier : QString();
+}
+
+QString UserNotificationCenter::keyFor(const UserNotification& n)
+{
+    const QString key = keyOf(n);
+    return key.isEmpty() ? QStringLiteral("anonymous:%1").arg(++m_anonymous) : key;
+}
+
+void UserNotificationCenter::insertScheduled(const QString& key, UserNotification n)
+{
+    const QDateTime now = foundation::Clock::current().now();
+    const qint64 at = n.deliveryDate && n.deliveryDate->isValid() ? n.deliveryDate->toMSecsSinceEpoch() : now.toMSecsSinceEpoch();
+    m_byDate.emplace(at, key);
+    m_dateOf.insert(key, at);
+    m_scheduled[key] = std::move(n);
+}
+
+bool UserNotificationCenter::eraseScheduled(const QString& key)
+{
+    auto it = m_scheduled.find(key);
+    if (it == m_scheduled.end())
+        return false;
+    m_byDate.erase({m_dateOf.take(key), key});
+    m_scheduled.erase(it);
+    return true;
+}
+
+bool UserNotificationCenter::eraseDelivered(const QString& key, bool closeOnServer)
+{
+    for (auto it = m_delivered.begin(); it != m_delivered.end(); ++it) {
+        if (it->key != key)
+            continue;
+        if (it->serverId) {
+            m_serverIds.remove(it->serverId);
+            if (closeOnServer && m_options.server)
+                m_options.server->closeNotification(it->serverId);
+        }
+        m_delivered.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void UserNotificationCenter::scheduleNotification(const UserNotification& notification)
+{
+    const QString key = keyFor(notification);
+    eraseScheduled(key);
+    eraseDelivered(key, true);
+    UserNotification n = notification;
+    n.actualDeliveryDate.reset();
+    n.presented = false;
+    n.activationType = UserNotification::ActivationType::None;
+    n.additionalActivationAction.reset();
+    insertScheduled(key, std::move(n));
+    rearm();
+    changed();
+}
+
+void UserNotificationCenter::deliverNotification(const UserNotification& notification)
+{
+    const QString key = keyFor(notification);
+    eraseScheduled(key);
+    deliver(key, notification);
+    rearm();
+}
+
+void UserNotificationCenter::removeScheduledNotification(const UserNotification& notification)
+{
+    const QString key = keyOf(notification);
+    if (key.isEmpty() || !eraseScheduled(key))
+        return;
+    rearm();
+    changed();
+}
+
+void UserNotificationCenter::removeDeliveredNotification(const UserNotification& notification)
+{
+    const QString key = keyOf(notification);
+    if (!key.isEmpty() && eraseDelivered(key, true))
+        changed();
+}
+
+void UserNotificationCenter::removeAllDeliveredNotifications()
+{
+    if (m_delivered.empty())
+        return;
+    for (const Delivered& d : m_delivered) {
+        if (d.serverId && m_options.server)
+            m_options.server->closeNotification(d.serverId);
+    }
+    m_delivered.clear();
+    m_serverIds.clear();
+    changed();
+}
+
+std::vector<UserNotification> UserNotificationCenter::scheduledNotifications() const
+{
+    std::vector<UserNotification> out;
+    out.reserve(m_scheduled.size());
+    for (const auto& [at, key] : m_byDate)
+        out.push_back(m_scheduled.at(key));
+    return out;
+}
+
+void UserNotificationCenter::setScheduledNotifications(const std::vector<UserNotification>& notifications)
+{
+    m_scheduled.clear();
+    m_byDate.clear();
+    m_dateOf.clear();
+    for (const UserNotification& n : notifications) {
+        const QString key = keyFor(n);
+        eraseScheduled(key);
+        eraseDelivered(key, true);
+        insertScheduled(key, n);
+    }
+    rearm();
+    changed();
+}
+
+std::vector<UserNotification> UserNotificationCenter::deliveredNotifications() const
+{
+    std::vector<UserNotification> out;
+    out.reserve(m_delivered.size());
+    for (const Delivered& d : m_delivered)
+        out.push_back(d.notification);
+    return out;
+}
+
+bool UserNotificationCenter::isAlarmArmed() const
+{
+    return m_options.alarm->isArmed();
+}
+
+std::optional<QDateTime> UserNotificationCenter::nextAlarmDate() const
+{
+    if (m_byDate.empty())
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(m_byDate.begin()->first, Qt::UTC);
+}
+
+void UserNotificationCenter::rearm()
+{
+    if (m_byDate.empty()) {
+        m_options.alarm->disarm();
+        return;
+    }
+    m_options.alarm->arm(QDateTime::fromMSecsSinceEpoch(m_byDate.begin()->first, Qt::UTC));
+}
+
+void UserNotificationCenter::checkDue()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const qint64 now = foundation::Clock::current().now().toMSecsSinceEpoch();
+    while (!alive.expired() && !m_byDate.empty() && m_byDate.begin()->first <= now) {
+        const QString key = m_byDate.begin()->second;
+        UserNotification n = m_scheduled.at(key);
+        eraseScheduled(key);
+        deliver(key, std::move(n));
+    }
+    if (!alive.expired())
+        rearm();
+}
+
+void UserNotificationCenter::deliver(const QString& key, UserNotification n)
+{
+    n.actualDeliveryDate = foundation::Clock::current().now();
+    n.activationType = UserNotification::ActivationType::None;
+    n.additionalActivationAction.reset();
+    const bool active = m_options.applicationIsActive && m_options.applicationIsActive();
+    n.presented = !active || (m_delegate && m_delegate->userNotificationCenterShouldPresentNotification(*this, n));
+
+    // One per identifier: the copy on the service is replaced in place.
+    quint32 replaces = 0;
+    for (const Delivered& d : m_delivered) {
+        if (d.key == key)
+            replaces = d.serverId;
+    }
+    eraseDelivered(key, false);
+    m_delivered.push_back(Delivered{key, n, 0});
+    changed();
+    if (n.presented)
+        present(key, n, replaces);
+    else if (replaces && m_options.server)
+        m_options.server->closeNotification(replaces);
+    if (m_delegate)
+        m_delegate->userNotificationCenterDidDeliverNotification(*this, n);
+}
+
+void UserNotificationCenter::present(const QString& key, const UserNotification& n, quint32 replacesId)
+{
+    NotificationServer* server = m_options.server.get();
+    if (!server || !server->isAvailable()) {
+        log(QStringLiteral("no notification service; delivered “%1” without showing it").arg(n.title));
+        return;
+    }
+    const std::optional<QStringList> caps = server->capabilities();
+    // Servers that read markup would read it in the user's text: escape unless the
+    // service says it shows plain text.
+    const bool markup = !caps || caps->contains(QStringLiteral("body-markup"));
+    auto text = [markup](const QString& s) { return markup ? s.toHtmlEscaped() : s; };
+
+    ServerNotification message;
+    message.appName = m_options.appName;
+    message.appIcon = m_options.appIcon;
+    message.replacesId = replacesId;
+    message.summary = text(n.title);
+    message.body = text(n.subtitle.isEmpty() ? n.informativeText : n.subtitle + QLatin1Char('\n') + n.informativeText);
+    if (!caps || caps->contains(QStringLiteral("actions"))) {
+        message.actions << defaultActionKey << QString();
+        // Servers that show fewer buttons show the first ones: the action button first.
+        if (n.hasActionButton)
+            message.actions << actionButtonKey << n.actionButtonTitle;
+        for (const auto& action : n.additionalActions)
+            message.actions << action.identifier << action.title;
+    }
+    if (n.soundName && !n.soundName->isEmpty()) {
+        message.hints.insert(QStringLiteral("sound-name"), *n.soundName == UserNotification::defaultSoundName
+                                                               ? QStringLiteral("message-new-instant")
+                                                               : *n.soundName);
+    }
+    if (!m_options.desktopEntry.isEmpty())
+        message.hints.insert(QStringLiteral("desktop-entry"), m_options.desktopEntry);
+    message.expireTimeout = 0;
+
+    std::weak_ptr<bool> alive = m_alive;
+    const QString title = n.title;
+    server->notify(message, [this, alive, key, title](std::optional<quint32> id) {
+        if (alive.expired())
+            return;
+        if (!id) {
+            log(QStringLiteral("the notification service did not show “%1”; it stays delivered").arg(title));
+            return;
+        }
+        for (Delivered& d : m_delivered) {
+            if (d.key == key && d.serverId == 0) {
+                d.serverId = *id;
+                m_serverIds.insert(*id, key);
+                return;
+            }
+        }
+        // Removed or replaced meanwhile: take it off the screen too.
+        if (m_options.server)
+            m_options.server->closeNotification(*id);
+    });
+}
+
+void UserNotificationCenter::onActionInvoked(quint32 id, const QString& actionKey)
+{
+    const auto found = m_serverIds.constFind(id);
+    if (found == m_serverIds.constEnd()) {
+        log(QStringLiteral("ignored action “%1” for id %2, not one of ours").arg(actionKey).arg(id));
+        return;
+    }
+    const QString key = found.value();
+    UserNotification n;
+    bool known = false;
+    for (Delivered& d : m_delivered) {
+        if (d.key != key)
+            continue;
+        d.notification.additionalActivationAction.reset();
+        if (actionKey == defaultActionKey) {
+            d.notification.activationType = UserNotification::ActivationType::ContentsClicked;
+        } else if (actionKey == actionButtonKey && d.notification.hasActionButton) {
+            d.notification.activationType = UserNotification::ActivationType::ActionButtonClicked;
+        } else {
+            auto action = std::find_if(d.notification.additionalActions.begin(), d.notification.additionalActions.end(),
+                                       [&](const auto& a) { return a.identifier == actionKey; });
+            if (action == d.notification.additionalActions.end())
+                break;
+            d.notification.activationType = UserNotification::ActivationType::AdditionalActionClicked;
+            d.notification.additionalActivationAction = *action;
+        }
+        n = d.notification;
+        known = true;
+        break;
+    }
+    if (!known) {
+        log(QStringLiteral("ignored unknown action “%1”").arg(actionKey));
+        return;
+    }
+    changed();
+    if (m_delegate)
+        m_delegate->userNotificationCenterDidActivateNotification(*this, n);
+}
+
+void UserNotificationCenter::onClosed(quint32 id, quint32 reason)
+{
+    const auto found = m_serverIds.constFind(id);
+    if (found == m_serverIds.constEnd())
+        return;
+    const QString key = found.value();
+    m_serverIds.remove(id);
+    for (auto it = m_delivered.begin(); it != m_delivered.end(); ++it) {
+        if (it->key != key || it->serverId != id)
+            continue;
+        it->serverId = 0;
+        // Dismissed by the user: gone from the delivered list as well.
+        if (reason == 2) {
+            m_delivered.erase(it);
+            changed();
+        }
+        return;
+    }
+}
+
+void UserNotificationCenter::onOwnerChanged()
+{
+    // Another service (or none) now: the ids of the old one mean nothing.
+    m_serverIds.clear();
+    for (Delivered& d : m_delivered)
+        d.serverId = 0;
+}
+
+void UserNotificationCenter::changed()
+{
+    if (m_options.statePath.isEmpty() || m_writePending)
+        return;
+    m_writePending = true;
+    std::weak_ptr<bool> alive = m_alive;
+    foundation::Clock::current().post([this, alive] {
+        if (!alive.expired())
+            flush();
+    });
+}
+
+void UserNotificationCenter::flush()
+{
+    if (!m_writePending)
+        return;
+    m_writePending = false;
+    if (Status saved = save(); !saved.ok())
+        log(QStringLiteral("could not save the schedule: %1").arg(saved.error().toString()));
+}
+
+Status UserNotificationCenter::save() const
+{
+    const QString& path = m_options.statePath;
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(m_scheduled.size() + m_delivered.size()) * 600 + 64);
+    data += "{\"format\":";
+    data += QByteArray::number(kStateFormat);
+    data += ",\"scheduled\":[";
+    bool first = true;
+    for (const auto& [at, key] : m_byDate) {
+        if (!first)
+            data += ',';
+        first = false;
+        writeJson(data, m_scheduled.at(key));
+    }
+    data += "],\"delivered\":[";
+    first = true;
+    for (const Delivered& d : m_delivered) {
+        if (!first)
+            data += ',';
+        first = false;
+        writeJson(data, d.notification);
+    }
+    data += "]}\n";
+
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return Error::make(QStringLiteral("UserNotificationsErrorDomain"), 512,
+                           QStringLiteral("The folder “%1” couldn’t be made.").arg(info.absolutePath()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()
+        || ::fsync(file.handle()) != 0 || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Error::make(QStringLiteral("UserNotificationsErrorDomain"), 512,
+                           QStringLiteral("The notification schedule couldn’t be saved."), reason);
+    }
+    const QByteArray dir = QFile::encodeName(info.absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return Status::success();
+}
+
+void UserNotificationCenter::load()
+{
+    const QString& path = m_options.statePath;
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    auto refuse = [&](const QString& reason) {
+        m_stateError = stateError(path, reason);
+        // Moved aside, never overwritten: the user's schedule stays for a look.
+        const QString aside = path + QStringLiteral(".unreadable-")
+            + foundation::Clock::current().now().toString(QStringLiteral("yyyyMMddHHmmss"));
+        QFile::rename(path, aside);
+        log(QStringLiteral("%1 (%2); kept as %3").arg(m_stateError->localizedDescription, reason, aside));
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_stateError = stateError(path, file.errorString());
+        log(m_stateError->toString());
+        // Unreadable is not damaged: leave it, but do not write over it either.
+        m_options.statePath.clear();
+        return;
+    }
+    if (file.size() > kMaxStateFile)
+        return refuse(QStringLiteral("the file is too large"));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxStateFile), &parseError);
+    file.close();
+    if (doc.isNull() || !doc.isObject())
+        return refuse(parseError.errorString());
+    const QJsonObject root = doc.object();
+    if (root.value(QStringLiteral("format")).toInt(-1) != kStateFormat)
+        return refuse(QStringLiteral("unknown format %1").arg(root.value(QStringLiteral("format")).toVariant().toString()));
+    std::vector<UserNotification> scheduled;
+    std::vector<UserNotification> delivered;
+    for (const QJsonValue& v : root.value(QStringLiteral("scheduled")).toArray()) {
+        auto n = fromJson(v);
+        if (!n)
+            return refuse(QStringLiteral("a scheduled notification is damaged"));
+        scheduled.push_back(std::move(*n));
+    }
+    for (const QJsonValue& v : root.value(QStringLiteral("delivered")).toArray()) {
+        auto n = fromJson(v);
+        if (!n)
+            return refuse(QStringLiteral("a delivered notification is damaged"));
+        delivered.push_back(std::move(*n));
+    }
+    for (UserNotification& n : scheduled) {
+        const QString key = keyFor(n);
+        eraseScheduled(key);
+        insertScheduled(key, std::move(n));
+    }
+    for (UserNotification& n : delivered) {
+        const QString key = keyFor(n);
+        eraseDelivered(key, false);
+        m_delivered.push_back(Delivered{key, std::move(n), 0});
+    }
+}
+
+} // namespace platform::usernotifications

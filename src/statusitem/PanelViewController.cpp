@@ -1,0 +1,424 @@
+#include "statusitem/PanelViewController.h"
+
+#include "core/DefaultsManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Defaults.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/Transaction.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Pointer.h"
+#include "statusitem/DraggedViewAnimations.h"
+#include "statusitem/LineLayerAnimation.h"
+#include "statusitem/MainScreen.h"
+#include "statusitem/MenubarIconController.h"
+#include "statusitem/QuilloryStatusItemView.h"
+#include "statusitem/StatusItemLog.h"
+#include "statusitem/TimeMachine.h"
+#include "statusitem/TimePopoverView.h"
+#include "statusitem/TimerDisplayViewController.h"
+#include "toolkit/QuilloryAppearance.h"
+
+namespace quillory {
+
+using namespace platform::graphics;
+using namespace platform::layers;
+using platform::foundation::Clock;
+using platform::ui::KeyEvent;
+using platform::ui::Modifier;
+using platform::ui::MouseEvent;
+using platform::ui::View;
+using platform::ui::Window;
+
+namespace {
+constexpr const char* kType = "PanelViewController";
+Point pointerLocation() { return platform::ui::Pointer::current().location(); }
+} // namespace
+
+PanelViewController::PanelViewController(QuilloryStatusItemView& statusItemView)
+    : m_statusItemView(statusItemView)
+    , m_whiteMenuBarIcon(std::make_unique<MenubarIconController>())
+    , m_lineLayer(ShapeLayer::make())
+    , m_lineLayerAnimation(std::make_unique<LineLayerAnimation>())
+    , m_timerDisplayViewController(std::make_unique<TimerDisplayViewController>())
+    , m_timeMachine(std::make_unique<TimeMachine>())
+{
+    auto oval = std::make_unique<View>(Rect(0, 0, 22, 22));
+    oval->setLayer(Layer::make());
+    oval->layer().setCornerRadius(11);
+    oval->layer().setBackgroundColor(Color::clear());
+    oval->layer().setMasksToBounds(false);
+    Shadow shadow;
+    shadow.opacity = 0.2;
+    oval->layer().setShadow(shadow);
+    oval->setHitTestingEnabled(false);
+    oval->setIdentifier(QStringLiteral("draggedView"));
+    m_draggedView = oval.get();
+    m_pendingDraggedView = std::move(oval);
+
+    m_lineLayer->setLineWidth(2.0);
+    m_lineLayer->setLineCap(LineCap::Round);
+    m_lineLayer->setFillColor(std::nullopt);
+    m_lineLayer->setName(QStringLiteral("lineLayer"));
+    Shadow lineShadow;
+    lineShadow.opacity = 0.5;
+    m_lineLayer->setShadow(lineShadow);
+
+    m_timerDisplayViewController->view();
+}
+
+PanelViewController::~PanelViewController()
+{
+    *m_alive = false;
+    m_lineLayerAnimation->stopDisplayLink();
+}
+
+View& PanelViewController::draggedView() { return *m_draggedView; }
+
+Layer& PanelViewController::backgroundOvalLayer()
+{
+    if (!m_backgroundOvalLayer) {
+        m_backgroundOvalLayer = Layer::make();
+        m_backgroundOvalLayer->setFrame(m_draggedView->bounds());
+        m_backgroundOvalLayer->setCornerRadius(m_draggedView->bounds().width() / 2);
+        m_backgroundOvalLayer->setName(QStringLiteral("backgroundOval"));
+    }
+    return *m_backgroundOvalLayer;
+}
+
+DraggedViewAnimations& PanelViewController::draggedViewAnimations()
+{
+    if (!m_draggedViewAnimations)
+        m_draggedViewAnimations = std::make_unique<DraggedViewAnimations>(backgroundOvalLayer(), *m_whiteMenuBarIcon);
+    return *m_draggedViewAnimations;
+}
+
+TimePopoverView& PanelViewController::timerDisplayPopover()
+{
+    if (!m_timerDisplayPopover) {
+        View& content = m_timerDisplayViewController->view();
+        auto popover = std::make_unique<TimePopoverView>(content);
+        popover->setIdentifier(QStringLiteral("timerDisplayPopover"));
+        popover->addSubview(m_timerDisplayViewController->takeView());
+        m_timerDisplayPopover = &view().addSubview(std::move(popover));
+    }
+    return *m_timerDisplayPopover;
+}
+
+void PanelViewController::loadView()
+{
+    auto root = std::make_unique<View>(Rect(0, 0, 0, 0));
+    root->setIdentifier(QStringLiteral("PanelView"));
+    setView(std::move(root));
+}
+
+void PanelViewController::viewDidLoad()
+{
+    logCall(kType, QStringLiteral("viewDidLoad()"));
+    ViewController::viewDidLoad();
+    View& root = view();
+    root.setLayer(Layer::make());
+    root.layer().setBackgroundColor(Color::clear());
+    root.addSubview(std::move(m_pendingDraggedView));
+    m_draggedView->layer().addSublayer(backgroundOvalLayer().shared());
+    Layer& icon = m_whiteMenuBarIcon->menuBarLayer();
+    icon.setFrame(Rect(3, 3, 16, 16));
+    m_draggedView->layer().addSublayer(icon.shared());
+    root.layer().addSublayer(m_lineLayer);
+    root.layer().insertSublayerBelow(m_lineLayer, &m_draggedView->layer());
+    m_lineLayer->setHidden(true);
+    updateAppearance();
+    m_themeObservation = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        AppleInterface::localNotification, nullptr, [this](const auto&) { updateAppearance(); });
+}
+
+void PanelViewController::viewDidAppear()
+{
+    logCall(kType, QStringLiteral("viewDidAppear()"));
+    ViewController::viewDidAppear();
+    m_oldMenuBarIconRect = statusItemRectInWindow();
+    observeStatusItemWindow();
+    if (Window* w = window()) {
+        w->makeKeyWindow();
+        w->makeFirstResponder(this);
+    }
+}
+
+void PanelViewController::viewDidDisappear()
+{
+    logCall(kType, QStringLiteral("viewDidDisappear()"));
+    ViewController::viewDidDisappear();
+}
+
+// One observation of the status item's current window; a new one only when the window
+// changed, so showing the panel again and again adds nothing.
+void PanelViewController::observeStatusItemWindow()
+{
+    Window* statusWindow = m_statusItemView.window();
+    if (statusWindow == m_observedWindow && m_windowMoveObservation.isActive())
+        return;
+    m_windowMoveObservation.remove();
+    m_observedWindow = statusWindow;
+    if (!statusWindow)
+        return;
+    m_windowMoveObservation = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        platform::ui::WindowNotification::didMove, statusWindow, [this](const auto&) { updateLineLayerEnd(); });
+}
+
+Window* PanelViewController::window()
+{
+    Window* w = view().window();
+    if (auto screen = MainScreen::frame()) {
+        if (w && w->frame() != *screen)
+            w->setFrame(*screen);
+        const Rect viewFrame(0, 0, screen->width(), screen->height());
+        if (view().frame() != viewFrame)
+            view().setFrame(viewFrame);
+    }
+    return w;
+}
+
+Rect PanelViewController::statusItemRectInWindow()
+{
+    const Rect onScreen = m_statusItemView.convertRectToScreen(m_statusItemView.bounds());
+    if (Window* w = window())
+        return w->convertRectFromScreen(onScreen);
+    const Point origin = MainScreen::frame() ? MainScreen::frame()->origin : Point();
+    return onScreen.offsetBy(-origin.x, -origin.y);
+}
+
+Point PanelViewController::statusItemPointInWindowForLineLayerStartPoint()
+{
+    const Rect r = statusItemRectInWindow();
+    return Point(r.x() + r.width() * 0.5, r.y() + r.height() * 0.5 + 7.0);
+}
+
+void PanelViewController::updateAppearance()
+{
+    logCall(kType, QStringLiteral("updateAppearance()"));
+    auto& appearance = QuilloryAppearance::sharedInstance();
+    const Color text = appearance.textColor();
+    m_lineLayer->setStrokeColor(text);
+    backgroundOvalLayer().setBackgroundColor(text.withAlpha(0.9));
+    m_whiteMenuBarIcon->setColor(appearance.backgroundColor());
+}
+
+void PanelViewController::showWindowAndStartDrag()
+{
+    logCall(kType, QStringLiteral("showWindowAndStartDrag()"));
+    platform::ui::Application::shared().unhide();
+    draggedViewAnimations().animateDraggingView();
+}
+
+void PanelViewController::hideWindow()
+{
+    if (Window* w = window())
+        w->orderOut();
+}
+
+void PanelViewController::didMouseDown(const MouseEvent&)
+{
+    logCall(kType, QStringLiteral("didMouseDown"));
+    m_mouseDownUpCounter = 1;
+    m_cancelDrag = false;
+    m_snapToTimeInterval.reset();
+    m_timerDisplayViewController->setSwapEmphasis(false);
+    m_mouseDownPoint = pointerLocation();
+
+    Window* statusWindow = m_statusItemView.window();
+    if (!statusWindow || !statusWindow->contentView())
+        return;
+    const Rect inWindow = statusWindow->convertRectFromScreen(Rect(m_mouseDownPoint, Size(1, 1)));
+    m_relativeMouseDownPoint = m_statusItemView.convertPointFromView(inWindow.origin, nullptr);
+
+    // The press point is in step with where the status item is now, even if it moved
+    // while the panel was hidden.
+    m_oldMenuBarIconRect = statusItemRectInWindow();
+    draggedView().setFrameOrigin(m_oldMenuBarIconRect.origin);
+
+    if (platform::foundation::Defaults::standard().boolForKey(DefaultsManager::ScreenshotMode()))
+        m_lineLayer->setStrokeColor(std::nullopt);
+    else
+        m_lineLayer->setStrokeColor(QuilloryAppearance::sharedInstance().textColor());
+}
+
+void PanelViewController::didMouseDragged(const MouseEvent& event)
+{
+    logCall(kType, QStringLiteral("didMouseDragged"));
+    if (m_mouseDownUpCounter == 0)
+        return;
+    if (!m_mouseDragDidStart) {
+        m_statusItemView.setToggleState(true);
+        m_mouseDragDidStart = true;
+    }
+    updateDraggedViewAndPopover(pointerLocation());
+    updateDeliveryDateFromMouseDistance();
+    snapEvent(event.modifiers);
+}
+
+void PanelViewController::updateDraggedViewAndPopover(Point p)
+{
+    if (auto screen = MainScreen::frame())
+        draggedView().setFrameOrigin(p - m_relativeMouseDownPoint - screen->origin);
+    const Rect oval = draggedView().frame();
+    drawLine(statusItemPointInWindowForLineLayerStartPoint(), oval.center());
+    if (p.y < m_mouseDownPoint.y + threshold) {
+        timerDisplayPopover().showRelativeToRect(oval);
+        m_cancelTimer = false;
+    } else {
+        timerDisplayPopover().close();
+        m_cancelTimer = true;
+    }
+}
+
+void PanelViewController::updateDeliveryDateFromMouseDistance()
+{
+    const double d = m_mouseDownPoint.distanceTo(pointerLocation()) + threshold;
+    QDateTime date = m_timeMachine->dateForDragDistance(d, maximumTimeInterval, m_snapToTimeInterval,
+                                                        m_timeIntervalAfterWhichToSnapToAbsoluteTime);
+    const Clock& clock = Clock::current();
+    if (date < clock.now())
+        date = clock.now();
+    const QDateTime now = clock.now();
+    if (now.msecsTo(date) < minimumTimeAhead * 1000)
+        date = now.addSecs(qint64(minimumTimeAhead));
+    m_timerDisplayViewController->setDate(date);
+    m_deliveryDate = date;
+}
+
+void PanelViewController::snapEvent(platform::ui::ModifierFlags modifiers)
+{
+    logCall(kType, QStringLiteral("snapEvent"));
+    const bool shift = modifiers.has(Modifier::Shift);
+    const bool option = modifiers.has(Modifier::Option);
+    if (option) {
+        m_snapToTimeInterval = snapStep;
+        m_timeIntervalAfterWhichToSnapToAbsoluteTime = 0;
+        m_timerDisplayViewController->setSwapEmphasis(true);
+    } else if (shift) {
+        m_snapToTimeInterval = snapStep;
+        m_timeIntervalAfterWhichToSnapToAbsoluteTime.reset();
+    } else {
+        m_snapToTimeInterval.reset();
+        m_timerDisplayViewController->setSwapEmphasis(false);
+    }
+}
+
+void PanelViewController::flagsChanged(const KeyEvent& event)
+{
+    logCall(kType, QStringLiteral("flagsChanged(with:)"));
+    snapEvent(event.modifiers);
+}
+
+void PanelViewController::keyDown(const KeyEvent& event)
+{
+    logCall(kType, QStringLiteral("keyDown(with:)"));
+    if (event.keyCode() == 53) {
+        cancelDragOperation();
+        return;
+    }
+    ViewController::keyDown(event);
+}
+
+void PanelViewController::cancelDragOperation()
+{
+    logCall(kType, QStringLiteral("cancelDragOperation()"));
+    if (!m_mouseDragDidStart)
+        return;
+    m_cancelDrag = true;
+    std::weak_ptr<bool> alive = m_alive;
+    forceMouseUp(nullptr, [this, alive] {
+        if (alive.lock())
+            hideWindow();
+    });
+}
+
+void PanelViewController::didMouseUp(const MouseEvent& event, Completion completionHandler)
+{
+    logCall(kType, QStringLiteral("didMouseUp(_:completionHandler:)"));
+    if (m_mouseDownUpCounter != 1)
+        return;
+    m_mouseDownUpCounter = 0;
+    forceMouseUp(&event, std::move(completionHandler));
+}
+
+void PanelViewController::forceMouseUp(const MouseEvent*, Completion completionHandler)
+{
+    logCall(kType, QStringLiteral("forceMouseUp(_:completionHandler:)"));
+    m_mouseDownUpCounter = 0;
+    timerDisplayPopover().close();
+    if (pointerLocation().y - m_mouseDownPoint.y < threshold)
+        m_cancelTimer = m_cancelDrag;
+    else
+        m_cancelTimer = true;
+
+    Layer& ovalLayer = draggedView().layer();
+    const Point start = ovalLayer.presentation().position;
+    const Point end = statusItemRectInWindow().origin;
+    auto slide = BasicAnimation::make(AnimatableProperty::Position);
+    slide->setTimingFunction(TimingFunction::easeInEaseOut());
+    slide->setFromValue(AnimatableValue(start));
+    slide->setToValue(AnimatableValue(end));
+    slide->setDuration(slideDuration);
+
+    std::weak_ptr<bool> alive = m_alive;
+    Transaction::begin();
+    Transaction::setCompletion([this, alive, completionHandler = std::move(completionHandler)]() mutable {
+        if (!alive.lock())
+            return;
+        m_statusItemView.setToggleState(false);
+        m_lineLayer->setHidden(true);
+        draggedViewAnimations().animateOutDraggingView(std::move(completionHandler));
+        m_lineLayerAnimation->stopDisplayLink();
+    });
+    ovalLayer.addLayerAnimation(slide, QStringLiteral("position"));
+    draggedView().setFrameOrigin(end);
+    Transaction::commit();
+
+    m_lineLayerAnimation->startDisplayLinkWithBlock([this, alive] {
+        if (alive.lock())
+            updateLineLayerPath();
+    });
+    m_mouseDragDidStart = false;
+}
+
+void PanelViewController::translateMenuBarIcon(Point t)
+{
+    logCall(kType, QStringLiteral("translateMenuBarIcon"));
+    draggedView().setFrameOrigin(statusItemRectInWindow().origin + t);
+    drawLine(statusItemPointInWindowForLineLayerStartPoint(), draggedView().frame().center());
+    if (t.y < threshold) {
+        timerDisplayPopover().showRelativeToRect(draggedView().frame());
+        m_cancelTimer = false;
+    } else {
+        timerDisplayPopover().close();
+        m_cancelTimer = true;
+    }
+}
+
+void PanelViewController::drawLine(Point from, Point to)
+{
+    if (m_lineLayer->isHidden())
+        m_lineLayer->setHidden(false);
+    m_lineLayer->setPath(Path::line(from, to));
+}
+
+void PanelViewController::updateLineLayerPath()
+{
+    const LayerState& shown = draggedView().layer().presentation();
+    drawLine(statusItemPointInWindowForLineLayerStartPoint(), shown.frame().center());
+}
+
+void PanelViewController::updateLineLayerEnd()
+{
+    if (m_mouseDownUpCounter == 0)
+        return;
+    drawLine(statusItemPointInWindowForLineLayerStartPoint(), draggedView().frame().center());
+    if (!m_oldMenuBarIconRect.isNull()) {
+        const Rect r = statusItemRectInWindow();
+        m_mouseDownPoint += r.origin - m_oldMenuBarIconRect.origin;
+        m_oldMenuBarIconRect = r;
+    }
+    updateDeliveryDateFromMouseDistance();
+}
+
+} // namespace quillory

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
+
+#include <QString>
+
+namespace quillory {
+
+// The status item's image of `name` from the resources; when the resources lack it,
+// the same icon drawn from its vector form, so the tray never shows an empty item.
+platform::graphics::Image statusItemImage(const QString& name);
+
+// Shows one image at its own size; transparent to the pointer, so presses reach the
+// status item view under it.
+class StatusItemImageView : public platform::ui::View {
+public:
+    explicit StatusItemImageView(const platform::graphics::Rect& frame);
+    const platform::graphics::Image& image() const { return m_image; }
+    void setImage(const platform::graphics::Image& image);
+    void draw(platform::graphics::DrawingContext& context, const platform::graphics::Rect& dirtyRect) override;
+
+private:
+    platform::graphics::Image m_image;
+};
+
+} // namespace quillory

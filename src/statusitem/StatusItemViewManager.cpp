@@ -1,0 +1,199 @@
+#include "statusitem/StatusItemViewManager.h"
+
+#include "platform/graphics/Font.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TextDrawing.h"
+#include "statusitem/QuilloryStatusItemView.h"
+#include "statusitem/StatusItemLog.h"
+#include "statusitem/TextLabelView.h"
+
+#include <cmath>
+
+namespace quillory {
+
+using namespace platform::graphics;
+using platform::ui::AttributedString;
+using platform::ui::MouseEvent;
+
+namespace {
+constexpr const char* kType = "StatusItemViewManager";
+QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+double statusBarThickness() { return platform::ui::StatusBar::system().thickness(); }
+} // namespace
+
+StatusItemViewManager::StatusItemViewManager() : StatusItemViewManager(Rect(0, 0, 21, 22)) {}
+
+StatusItemViewManager::StatusItemViewManager(const Rect& frame) : View(frame) { layoutContent(); }
+
+StatusItemViewManager::~StatusItemViewManager() = default;
+
+QuilloryStatusItemView& StatusItemViewManager::statusItemView()
+{
+    if (!m_statusItemView) {
+        auto view = std::make_unique<QuilloryStatusItemView>(Rect(0, 0, 21, 21));
+        view->setIdentifier(QStringLiteral("StatusItemView"));
+        m_statusItemView = &addSubview(std::move(view));
+    }
+    return *m_statusItemView;
+}
+
+TextLabelView& StatusItemViewManager::textField()
+{
+    if (!m_textField) {
+        auto field = std::make_unique<TextLabelView>();
+        field->setIdentifier(QStringLiteral("CountdownTextField"));
+        field->setFont(Font::menuBar());
+        field->setAlignment(platform::ui::TextAlignment::Right);
+        m_textField = &addSubview(std::move(field));
+    }
+    return *m_textField;
+}
+
+void StatusItemViewManager::layoutContent()
+{
+    auto& icon = statusItemView();
+    auto& field = textField();
+    icon.setTranslatesAutoresizingMaskIntoConstraints(false);
+    field.setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    const double iconWidth = icon.frame().width();
+    const double barHeight = statusBarThickness();
+    const double textWidth = measuredWidth(attributedCountdownText(m_title));
+
+    m_textFieldWidthConstraint = field.widthAnchor().constraintEqualToConstant(textWidth);
+    platform::ui::Constraint::activate({
+        m_textFieldWidthConstraint,
+        field.leadingAnchor().constraintEqualTo(leadingAnchor()),
+        icon.leadingAnchor().constraintEqualTo(field.trailingAnchor()),
+        icon.widthAnchor().constraintEqualToConstant(iconWidth),
+        icon.trailingAnchor().constraintEqualTo(trailingAnchor()),
+        icon.topAnchor().constraintEqualTo(topAnchor()),
+        icon.heightAnchor().constraintEqualToConstant(barHeight),
+        icon.bottomAnchor().constraintEqualTo(bottomAnchor()),
+        field.topAnchor().constraintEqualTo(topAnchor()),
+        field.heightAnchor().constraintEqualToConstant(barHeight),
+        field.bottomAnchor().constraintEqualTo(bottomAnchor()),
+    });
+
+    setAccessibilityIdentifier(QStringLiteral("StatusItemViewManager"));
+    icon.setAccessibilityIdentifier(QStringLiteral("MenubarQuillory"));
+    field.setAccessibilityIdentifier(QStringLiteral("MenubarCountdown"));
+}
+
+AttributedString StatusItemViewManager::attributedCountdownText(const QString& title) const
+{
+    platform::ui::TextAttributes attributes;
+    attributes.font = Font::menuBar();
+    AttributedString text(title, attributes);
+    if (m_highlighted)
+        text.setForegroundColor(Color::white(), 0, text.length());
+    return text;
+}
+
+double StatusItemViewManager::measuredWidth(const AttributedString& text)
+{
+    const double uncut = platform::ui::TextLine::measure(text, Font::menuBar()).width;
+    // Grow while the line would be cut horizontally; the height never counts, so a
+    // thin tray cannot keep this going.
+    double width = std::floor(uncut);
+    while (width < uncut)
+        width += 1.0;
+    return std::ceil(width);
+}
+
+double StatusItemViewManager::stableWidth(const AttributedString& text)
+{
+    auto withDigit = [&](QChar digit) {
+        QString s = text.string();
+        for (auto& c : s)
+            if (c.isDigit())
+                c = digit;
+        // Same length, so every run keeps its range.
+        AttributedString replaced(s);
+        for (const auto& run : text.runs()) {
+            if (run.attributes.foregroundColor)
+                replaced.setForegroundColor(*run.attributes.foregroundColor, run.start, run.length);
+            if (run.attributes.font)
+                replaced.setFont(*run.attributes.font, run.start, run.length);
+        }
+        return replaced;
+    };
+    QChar widest = QLatin1Char('1');
+    double widestWidth = -1;
+    for (QChar digit : QStringLiteral("1234567890")) {
+        const double w = measuredWidth(withDigit(digit));
+        if (w > widestWidth) {
+            widestWidth = w;
+            widest = digit;
+        }
+    }
+    return measuredWidth(withDigit(widest));
+}
+
+void StatusItemViewManager::setTitle(const QString& title)
+{
+    m_title = title;
+    logCall(kType, QStringLiteral("title"));
+    textField().setAttributedStringValue(attributedCountdownText(title));
+    setShowTitle(true);
+    if (m_textFieldWidthConstraint)
+        m_textFieldWidthConstraint->setConstant(stableWidth(textField().attributedStringValue()));
+}
+
+void StatusItemViewManager::setShowTitle(bool show)
+{
+    m_showTitle = show;
+    logCall(kType, QStringLiteral("showTitle"), boolText(show));
+    if (m_textFieldWidthConstraint)
+        m_textFieldWidthConstraint->setConstant(show ? stableWidth(attributedCountdownText(m_title)) : 0);
+}
+
+void StatusItemViewManager::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    logCall(kType, QStringLiteral("highlighted"), boolText(highlighted));
+    textField().setAttributedStringValue(attributedCountdownText(m_title));
+    statusItemView().setHighlighted(highlighted);
+    setNeedsDisplay();
+}
+
+void StatusItemViewManager::forceDisableHighlight()
+{
+    logCall(kType, QStringLiteral("forceDisableHighlight()"));
+    if (m_highlighted)
+        setHighlighted(false);
+}
+
+void StatusItemViewManager::draw(DrawingContext& context, const Rect& dirtyRect)
+{
+    View::draw(context, dirtyRect);
+    context.fillRect(bounds(), m_highlighted ? backgroundHighlightColor : backgroundDefaultColor);
+}
+
+void StatusItemViewManager::mouseDown(const MouseEvent& event)
+{
+    logCall(kType, QStringLiteral("mouseDown(with:)"));
+    setHighlighted(!m_highlighted);
+    const double x = convertPointFromView(event.locationInWindow, nullptr).x;
+    const Rect iconFrame = statusItemView().frame();
+    const bool rightToLeft = userInterfaceLayoutDirection() == platform::ui::LayoutDirection::RightToLeft;
+    const bool onIcon = rightToLeft ? x <= iconFrame.maxX() : x >= iconFrame.minX();
+    if (onIcon) {
+        View::mouseDown(event);
+        return;
+    }
+    if (actionClosure)
+        actionClosure();
+}
+
+void StatusItemViewManager::rightMouseDown(const MouseEvent& event)
+{
+    logCall(kType, QStringLiteral("rightMouseDown(with:)"));
+    View::rightMouseDown(event);
+    setHighlighted(!m_highlighted);
+    if (actionClosure)
+        actionClosure();
+}
+
+} // namespace quillory

@@ -1,0 +1,62 @@
+#include "statusitem/TextLabelView.h"
+
+namespace quillory {
+
+using namespace platform::graphics;
+using platform::ui::AttributedString;
+
+TextLabelView::TextLabelView(const Rect& frame) : View(frame) {}
+
+void TextLabelView::setStringValue(const QString& text)
+{
+    if (text == m_text.string() && m_text.runs().size() <= 1)
+        return;
+    m_text = AttributedString(text);
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextLabelView::setAttributedStringValue(const AttributedString& text)
+{
+    m_text = text;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextLabelView::setTextColor(const Color& color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void TextLabelView::setFont(const Font& font)
+{
+    m_font = font;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextLabelView::setAlignment(platform::ui::TextAlignment alignment)
+{
+    m_alignment = alignment;
+    setNeedsDisplay();
+}
+
+Size TextLabelView::intrinsicContentSize() const
+{
+    const Size s = platform::ui::TextLine::measure(m_text, m_font);
+    return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+void TextLabelView::draw(DrawingContext& context, const Rect& dirtyRect)
+{
+    View::draw(context, dirtyRect);
+    if (m_text.isEmpty())
+        return;
+    platform::ui::TextLine::draw(context, bounds(), m_text, m_font, m_textColor, m_alignment,
+                                 userInterfaceLayoutDirection() == platform::ui::LayoutDirection::RightToLeft);
+}
+
+} // namespace quillory

@@ -1,0 +1,438 @@
+#include "ModelFixture.h"
+
+#include "model/CoreDataStack.h"
+#include "model/ManagedObjectContextHelper.h"
+#include "platform/data/XmlStore.h"
+#include "platform/foundation/Bundle.h"
+#include "toolkit/TimeFormatter.h"
+
+#include <QRegularExpression>
+
+using namespace quillory;
+using namespace modeltest;
+using platform::usernotifications::UserNotification;
+using platform::foundation::Clock;
+
+namespace {
+
+class Store : public ModelTest {
+protected:
+    std::vector<QString> descriptions()
+    {
+        std::vector<QString> out;
+        for (int i = 0; i < model->numberOfTimers(); ++i)
+            out.push_back(model->timer(i).description);
+        return out;
+    }
+    std::vector<QString> scheduledIds()
+    {
+        std::vector<QString> out;
+        for (const auto& n : center->scheduledNotifications())
+            out.push_back(n.identifier.value_or(QString()));
+        return out;
+    }
+    // What a fresh start would read, in the store's order.
+    std::vector<QString> descriptionsOnDisk()
+    {
+        auto read = platform::data::XmlStore::read(storePath(), *quilloryObjectModel());
+        EXPECT_TRUE(read.ok());
+        std::vector<std::pair<QDateTime, QString>> rows;
+        for (const auto& object : read.value())
+            rows.emplace_back(object.values[2].value<UserNotification>().deliveryDate.value_or(QDateTime()),
+                              object.values[1].toString());
+        std::sort(rows.begin(), rows.end());
+        std::vector<QString> out;
+        for (const auto& row : rows)
+            out.push_back(row.second);
+        return out;
+    }
+    std::optional<UserNotification> notificationAt(int index)
+    {
+        auto timer = std::dynamic_pointer_cast<Timer>(model->arrayController()->objectAtArrangedObjectIndex(index));
+        return timer ? timer->timer_notification() : std::nullopt;
+    }
+};
+
+TEST_F(Store, FirstStartMakesTheFoldersAndWritesNothingUntilAChange)
+{
+    EXPECT_FALSE(QDir(dataHome()).exists());
+    open();
+    EXPECT_TRUE(QDir(storeFolder()).exists());
+    EXPECT_FALSE(QFile::exists(storePath()));
+    EXPECT_TRUE(presenter.errors.empty());
+    EXPECT_EQ(model->numberOfTimers(), 0);
+    EXPECT_EQ(model->numberOfOverdueTimers(), 0);
+    EXPECT_NE(model->arrayController(), nullptr);
+    EXPECT_EQ(&model->tableViewDataSource(), &model->tableViewDataSource());
+}
+
+TEST_F(Store, AStackNeverAskedForItsContextLeavesTheDiskAlone)
+{
+    {
+        CoreDataStack stack;
+        EXPECT_EQ(stack.applicationDocumentsDirectory(), storeFolder());
+    }
+    EXPECT_FALSE(QDir(dataHome()).exists());
+}
+
+TEST_F(Store, ABundleWithoutIdentifierStillUsesTheProgramsFolder)
+{
+    auto info = platform::foundation::Bundle::main();
+    info.identifier.reset();
+    const auto previous = platform::foundation::Bundle::setMain(info);
+    CoreDataStack stack;
+    EXPECT_EQ(stack.applicationDocumentsDirectory(), storeFolder());
+    platform::foundation::Bundle::setMain(previous);
+}
+
+TEST_F(Store, AnAddedTimerIsInTheFileAndTheScheduleAndSurvivesARestart)
+{
+    open().addTimer(QStringLiteral("Tea"), in(0), in(300));
+
+    EXPECT_TRUE(storeBytes().contains("Tea")); // saved by the call itself
+    ASSERT_EQ(center->scheduledCount(), 1u);
+    const UserNotification scheduled = center->scheduledNotifications().front();
+    clock.runPosted(); // the schedule file is written at the end of the turn
+    QFile state(statePath());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(state.readAll().contains(scheduled.identifier->toUtf8()));
+
+    restart();
+    ASSERT_EQ(model->numberOfTimers(), 1);
+    EXPECT_EQ(model->timer(0), (TimerValues{QStringLiteral("Tea"), in(0), in(300)}));
+    EXPECT_EQ(notificationAt(0), scheduled);
+    ASSERT_EQ(center->scheduledNotifications().size(), 1u);
+    EXPECT_EQ(center->scheduledNotifications().front(), scheduled);
+    clock.advance(300);
+    ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+    EXPECT_EQ(center->deliveredNotifications().front().identifier, scheduled.identifier);
+}
+
+TEST_F(Store, TheNotificationCarriesTheTimersFields)
+{
+    open().addTimer(QStringLiteral("  Tea  "), in(0), in(5400));
+    const UserNotification n = *notificationAt(0);
+    EXPECT_EQ(n.title, QStringLiteral("  Tea  "));
+    EXPECT_EQ(n.informativeText, TimeFormatter::defaultTimerTitle(in(0), in(5400)));
+    EXPECT_EQ(n.deliveryDate, in(5400));
+    EXPECT_EQ(n.soundName, UserNotification::defaultSoundName);
+    EXPECT_EQ(n.actionButtonTitle, QStringLiteral("Later"));
+    EXPECT_TRUE(n.hasActionButton);
+    EXPECT_TRUE(n.otherButtonTitle.isEmpty());
+    ASSERT_EQ(n.additionalActions.size(), 4u);
+    EXPECT_EQ(n.additionalActions[0].identifier, QStringLiteral("RemindMeIn5Minutes"));
+    EXPECT_EQ(n.additionalActions[1].title, QStringLiteral("Remind Me in an Hour"));
+    EXPECT_EQ(n.additionalActions[3].identifier, QStringLiteral("Ignore"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{8}-([0-9A-Fa-f]{4}-){3}[0-9A-Fa-f]{12}$"))
+                    .match(*n.identifier)
+                    .hasMatch());
+}
+
+TEST_F(Store, TheTitleFallsBackToReminderForABlankOrDefaultDescription)
+{
+    struct Case {
+        QString description;
+        QString title;
+        QString stored;
+    };
+    open();
+    const QString defaultTitle = TimeFormatter::defaultTimerTitle(in(0), in(600));
+    const std::vector<Case> cases{
+        {QStringLiteral(""), QStringLiteral("Reminder"), QString()},
+        {QStringLiteral(" \t "), QStringLiteral("Reminder"), QString()},
+        {defaultTitle, QStringLiteral("Reminder"), QString()},
+        {QStringLiteral("\n"), QStringLiteral("\n"), QStringLiteral("\n")},
+        {QStringLiteral("Call mum"), QStringLiteral("Call mum"), QStringLiteral("Call mum")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description.toStdString());
+        model->removeAllTimers();
+        model->addTimer(c.description, in(0), in(600));
+        EXPECT_EQ(notificationAt(0)->title, c.title);
+        EXPECT_EQ(model->timer(0).description, c.stored);
+    }
+    model->addTimer(QStringLiteral("same"), in(0), in(600));
+    model->addTimer(QStringLiteral("same"), in(0), in(600));
+    EXPECT_NE(notificationAt(1)->identifier, notificationAt(2)->identifier);
+}
+
+TEST_F(Store, OrderIsUpcomingSoonestFirstThenOverdueLatestFirst)
+{
+    open();
+    model->addTimer(QStringLiteral("10:05"), in(-3600), in(3900));
+    model->addTimer(QStringLiteral("08:00"), in(-7200), in(-3600));
+    model->addTimer(QStringLiteral("now"), in(-60), in(0));
+    model->addTimer(QStringLiteral("10:00"), in(-3600), in(3600));
+    model->addTimer(QStringLiteral("08:30"), in(-7200), in(-1800));
+    EXPECT_EQ(descriptions(), (std::vector<QString>{"now", "10:00", "10:05", "08:30", "08:00"}));
+
+    clock.advance(1); // "now" is past now, but the order holds until the next sort
+    EXPECT_EQ(model->timer(0).description, QStringLiteral("now"));
+    model->sortTimers();
+    EXPECT_EQ(descriptions(), (std::vector<QString>{"10:00", "10:05", "now", "08:30", "08:00"}));
+}
+
+TEST_F(Store, OutOfRangeReadsAnswerEmptyValues)
+{
+    open().addTimer(QStringLiteral("x"), in(0), in(60));
+    EXPECT_EQ(model->timer(1), (TimerValues{QString(), clock.now(), clock.now()}));
+    EXPECT_EQ(model->timer(-1), (TimerValues{QString(), clock.now(), clock.now()}));
+    const auto values = ManagedObjectContextHelper::descriptionAndDueDate(5, model->coreDataManager().managedObjectContext());
+    EXPECT_TRUE(values.description.isEmpty());
+    EXPECT_FALSE(values.dueDate);
+    model->removeTimer(7);
+    model->updateTimer(7, QStringLiteral("y"), in(5));
+    EXPECT_EQ(model->numberOfTimers(), 1);
+}
+
+// Every change is saved at once: after each step the file holds it.
+TEST_F(Store, EveryChangeIsSavedAtOnce)
+{
+    struct Step {
+        const char* name;
+        std::function<void(CoreDataDataModel&)> change;
+        std::vector<QString> expected;
+    };
+    open();
+    model->addTimer(QStringLiteral("a"), in(0), in(600));
+    clock.runPosted();
+    model->addTimer(QStringLiteral("b"), in(0), in(1200));
+    clock.runPosted();
+    const std::vector<Step> steps{
+        {"postpone", [](auto& m) { m.updateTimer(0, std::nullopt, Clock::current().now().addSecs(3000)); }, {"b", "a"}},
+        {"edit description", [](auto& m) { m.updateTimer(0, QStringLiteral("b2"), std::nullopt); }, {"b2", "a"}},
+        {"remove one", [](auto& m) { m.removeTimer(1); }, {"b2"}},
+        {"undo", [](auto& m) { m.undo(); }, {"b2", "a"}},
+        {"redo", [](auto& m) { m.redo(); }, {"b2"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(*model);
+        clock.runPosted();
+        EXPECT_EQ(descriptions(), step.expected);
+        EXPECT_EQ(descriptionsOnDisk(), step.expected);
+    }
+    restart();
+    EXPECT_EQ(descriptions(), (std::vector<QString>{"b2"}));
+}
+
+TEST_F(Store, APostponementIsWrittenIntoTheRecordAndReplacesTheScheduledCopy)
+{
+    open().addTimer(QStringLiteral("tea"), in(0), in(60));
+    const QString id = *notificationAt(0)->identifier;
+    model->updateTimer(0, QStringLiteral("  "), in(300));
+
+    ASSERT_EQ(center->scheduledCount(), 1u);
+    EXPECT_EQ(center->scheduledNotifications().front().deliveryDate, in(300));
+    EXPECT_EQ(center->scheduledNotifications().front().title, QStringLiteral("Reminder"));
+    restart();
+    const UserNotification stored = *notificationAt(0);
+    EXPECT_EQ(*stored.identifier, id);
+    EXPECT_EQ(stored.deliveryDate, in(300));
+    EXPECT_EQ(stored.title, QStringLiteral("Reminder"));
+    EXPECT_EQ(model->timer(0).dueDate, in(300));
+}
+
+TEST_F(Store, UndoAndRedoKeepTheScheduleInStepWithTheRecords)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::function<void(CoreDataDataModel&)>> steps;
+        std::size_t scheduled;
+        int timers;
+    };
+    auto add = [](CoreDataDataModel& m) { m.addTimer(QStringLiteral("t"), Clock::current().now(), Clock::current().now().addSecs(600)); };
+    auto remove = [](CoreDataDataModel& m) { m.removeTimer(0); };
+    auto undo = [](CoreDataDataModel& m) { m.undo(); };
+    auto redo = [](CoreDataDataModel& m) { m.redo(); };
+    const std::vector<Case> cases{
+        {"add, remove, undo", {add, remove, undo}, 1, 1},
+        {"add, remove, undo, redo", {add, remove, undo, redo}, 0, 0},
+        {"add, undo", {add, undo}, 0, 0},
+        {"add, undo, redo", {add, undo, redo}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stopCenter();
+        QFile::remove(statePath());
+        QFile::remove(storePath());
+        startCenter();
+        open();
+        for (const auto& step : c.steps) {
+            step(*model);
+            clock.runPosted(); // each step is its own turn
+        }
+        EXPECT_EQ(model->numberOfTimers(), c.timers);
+        EXPECT_EQ(center->scheduledCount(), c.scheduled);
+        if (c.timers == 1 && c.scheduled == 1) {
+            EXPECT_EQ(center->scheduledNotifications().front().identifier, notificationAt(0)->identifier);
+        }
+    }
+}
+
+TEST_F(Store, OverdueTimersAreCountedAndRemovedByTheirDueDate)
+{
+    open();
+    model->addTimer(QStringLiteral("hour ago"), in(-7200), in(-3600));
+    model->addTimer(QStringLiteral("just under"), in(-7200), in(-3599));
+    model->addTimer(QStringLiteral("now"), in(-60), in(0));
+    model->addTimer(QStringLiteral("later"), in(0), in(60));
+    clock.advance(0);
+    EXPECT_EQ(center->deliveredNotifications().size(), 3u);
+    EXPECT_EQ(model->numberOfOverdueTimers(), 2); // due exactly now is not overdue
+
+    model->removeOverdueTimers(3600);
+    EXPECT_EQ(descriptions(), (std::vector<QString>{"now", "later", "just under"}));
+    EXPECT_TRUE(center->deliveredNotifications().empty()); // also those of timers that stay
+    clock.advance(1);
+    EXPECT_EQ(model->numberOfOverdueTimers(), 2);
+    model->removeOverdueTimers();
+    EXPECT_EQ(descriptions(), (std::vector<QString>{"later"}));
+    restart();
+    EXPECT_EQ(descriptions(), (std::vector<QString>{"later"}));
+}
+
+TEST_F(Store, RemovingAllEmptiesTheStoreAndTheCentre)
+{
+    open();
+    model->removeAllTimers(); // empty store: the centre is emptied all the same
+    center->scheduleNotification(ManagedObjectContextHelper::makeNotification("x", "y", in(10)));
+    model->addTimer(QStringLiteral("a"), in(0), in(60));
+    bool done = false;
+    model->removeAllTimers([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(model->numberOfTimers(), 0);
+    EXPECT_EQ(center->scheduledCount(), 0u);
+    restart();
+    EXPECT_EQ(model->numberOfTimers(), 0);
+}
+
+TEST_F(Store, TheNewestTimerIsEditedOrDeletedByCreationDate)
+{
+    open();
+    model->addTimer(QStringLiteral("older, due later"), in(0), in(900));
+    clock.advance(5);
+    model->addTimer(QString(), in(0), in(300));
+    model->editNewestTimer(QStringLiteral("   "), std::nullopt); // blank and no date: nothing
+    EXPECT_EQ(model->timer(0).description, QString());
+
+    model->editNewestTimer(QStringLiteral("quick"), std::nullopt);
+    EXPECT_EQ(model->timer(0).description, QStringLiteral("quick"));
+    EXPECT_EQ(center->scheduledNotifications().front().title, QStringLiteral("quick"));
+    restart();
+    EXPECT_EQ(notificationAt(0)->title, QStringLiteral("quick"));
+
+    model->deleteNewestTimer();
+    EXPECT_EQ(descriptions(), (std::vector<QString>{"older, due later"}));
+    EXPECT_EQ(center->scheduledCount(), 1u);
+    restart();
+    EXPECT_EQ(model->numberOfTimers(), 1);
+}
+
+TEST_F(Store, ReportsReachTheDelegateAfterChangesAndABatchOnlyAtItsSave)
+{
+    open();
+    model->addTimer(QStringLiteral("a"), false, in(0), in(60));
+    model->addTimer(QStringLiteral("b"), false, in(0), in(60));
+    EXPECT_EQ(delegate.changes, 0);
+    EXPECT_FALSE(QFile::exists(storePath()));
+    model->save();
+    EXPECT_EQ(delegate.changes, 2); // the save and the re-sort
+    restart();
+    EXPECT_EQ(model->numberOfTimers(), 2);
+    model->setDelegate(nullptr);
+    model->removeTimer(0); // nobody to tell: works all the same
+    EXPECT_EQ(model->numberOfTimers(), 1);
+}
+
+TEST_F(Store, CountingOverdueTimersSavesPendingAdds)
+{
+    open().addTimer(QStringLiteral("a"), false, in(0), in(60));
+    EXPECT_EQ(model->numberOfOverdueTimers(), 0);
+    EXPECT_TRUE(storeBytes().contains(">a<"));
+}
+
+// --- Opening failures -------------------------------------------------------------
+
+TEST_F(Store, AFileWhereTheFolderShouldBeIsReportedAndStops)
+{
+    ASSERT_TRUE(QDir().mkpath(dataHome()));
+    QFile file(storeFolder());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    EXPECT_THROW(open(), FatalStopped);
+
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    const platform::Error& e = presenter.errors.front();
+    EXPECT_EQ(e.domain, QStringLiteral("YOUR_ERROR_DOMAIN"));
+    EXPECT_EQ(e.code, 9999);
+    EXPECT_EQ(e.localizedDescription, QStringLiteral("Failed to initialize the application's saved data"));
+    EXPECT_EQ(e.failureReason, QStringLiteral("Expected a folder to store application data, found a file ") + storeFolder() + ".");
+}
+
+TEST_F(Store, AFolderThatCannotBeMadeReportsWhyTheCreationFailed)
+{
+    QFile blocker(dataHome()); // a file where the data folder's parent should be
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dataHome()).path()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_THROW(open(), FatalStopped);
+
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    const platform::Error& e = presenter.errors.front();
+    EXPECT_EQ(e.failureReason, QStringLiteral("There was an error creating or loading the application's saved data."));
+    ASSERT_TRUE(e.underlying);
+    EXPECT_EQ(e.underlying->code, ENOTDIR); // not the lookup's "no such file"
+}
+
+TEST_F(Store, ADamagedOrForeignStoreIsReportedStopsAndIsLeftAsItWas)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"cut short", "<?xml version=\"1.0\"?><store format=\"1\" model=\"Quillory\" modelVersion=\"1\"><object entity=\"Timer\">",
+         platform::data::XmlStore::FileReadCorrupt},
+        {"another model", "<?xml version=\"1.0\"?><store format=\"1\" model=\"Other\" modelVersion=\"1\"></store>",
+         platform::data::XmlStore::ModelMismatch},
+        {"a newer format", "<?xml version=\"1.0\"?><store format=\"9\" model=\"Quillory\" modelVersion=\"1\"></store>",
+         platform::data::XmlStore::UnknownFormatVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.errors.clear();
+        ASSERT_TRUE(QDir().mkpath(storeFolder()));
+        QFile file(storePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+
+        EXPECT_THROW(open(), FatalStopped);
+
+        ASSERT_EQ(presenter.errors.size(), 1u);
+        ASSERT_TRUE(presenter.errors.front().underlying);
+        EXPECT_EQ(presenter.errors.front().underlying->code, c.code);
+        EXPECT_EQ(storeBytes(), c.bytes);
+    }
+}
+
+TEST_F(Store, AFailedSaveIsReportedPrintedAndStops)
+{
+    open().addTimer(QStringLiteral("a"), in(0), in(60));
+    // The folder goes away under the running program and a file takes its place.
+    ASSERT_TRUE(QDir(storeFolder()).removeRecursively());
+    QFile file(storeFolder());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    EXPECT_THROW(model->addTimer(QStringLiteral("b"), in(0), in(60)), FatalStopped);
+    EXPECT_EQ(presenter.errors.size(), 1u);
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_TRUE(output.back().startsWith(QStringLiteral("Error saving context: ")));
+}
+
+} // namespace

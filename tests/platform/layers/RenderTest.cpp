@@ -1,0 +1,212 @@
+#include "platform/graphics/Image.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/Renderer.h"
+#include "platform/layers/ShapeLayer.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace platform::graphics;
+using namespace platform::layers;
+
+namespace {
+
+// A root of w × h at the origin, to render at scale 1 (one pixel per point).
+LayerPtr rootOf(double w, double h)
+{
+    auto root = Layer::make();
+    root->setAnchorPoint({0, 0});
+    root->setBounds({0, 0, w, h});
+    return root;
+}
+
+// The pixel at y-up point (x, y) of an image rendered from a root of height h.
+QColor at(const QImage& img, double x, double y)
+{
+    const double dpr = img.devicePixelRatio();
+    return img.pixelColor(int(x * dpr), int(img.height() - 1 - y * dpr));
+}
+
+LayerPtr solid(const Rect& frame, Color c)
+{
+    auto l = Layer::make();
+    l->setFrame(frame);
+    l->setBackgroundColor(c);
+    return l;
+}
+
+} // namespace
+
+TEST(Render, LayersAreDrawnYUpInTheirFrames)
+{
+    auto root = rootOf(100, 50);
+    root->addSublayer(solid({0, 0, 10, 10}, Color::rgb(1, 0, 0)));
+    const QImage img = Renderer::renderToImage(*root);
+    ASSERT_EQ(img.size(), QSize(100, 50));
+    EXPECT_EQ(at(img, 5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(5, 45), QColor(255, 0, 0)); // lower left of the Qt image
+    EXPECT_EQ(img.pixelColor(5, 5).alpha(), 0);
+}
+
+TEST(Render, RoundedRectangleWithChosenCorners)
+{
+    auto root = rootOf(40, 40);
+    auto shape = ShapeLayer::make();
+    shape->setPath(Path::roundedRect(Rect(0, 0, 40, 40), Path::UpperLeft | Path::LowerRight, Size(15, 15)));
+    shape->setFillColor(Color::black());
+    root->addSublayer(shape);
+    const QImage img = Renderer::renderToImage(*root, 2);
+    // Rounded: the very corners stay clear.
+    EXPECT_EQ(at(img, 1, 39).alpha(), 0);  // upper left
+    EXPECT_EQ(at(img, 39, 1).alpha(), 0);  // lower right
+    // Square: filled right into the corner.
+    EXPECT_EQ(at(img, 39, 39).alpha(), 255); // upper right
+    EXPECT_EQ(at(img, 0.5, 0.5).alpha(), 255); // lower left
+    EXPECT_EQ(at(img, 20, 20).alpha(), 255);
+}
+
+TEST(Render, ShapeStrokeEndDrawsThatFractionAndNothingAtZero)
+{
+    struct Case {
+        double end;
+        bool left, middle, right;
+    };
+    const Case cases[] = {{0, false, false, false}, {0.5, true, false, false}, {1, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        auto root = rootOf(100, 20);
+        auto shape = ShapeLayer::make(); // zero bounds, unclipped path
+        shape->setPath(Path::line({0, 10}, {100, 10}));
+        shape->setFillColor(std::nullopt);
+        shape->setStrokeColor(Color::black());
+        shape->setLineWidth(4);
+        shape->setLineCap(LineCap::Round);
+        shape->setStrokeEnd(c.end);
+        root->addSublayer(shape);
+        const QImage img = Renderer::renderToImage(*root);
+        EXPECT_EQ(at(img, 25, 10).alpha() == 255, c.left);
+        EXPECT_EQ(at(img, 60, 10).alpha() == 255, c.middle);
+        EXPECT_EQ(at(img, 97, 10).alpha() == 255, c.right);
+        if (c.end == 0) {
+            EXPECT_EQ(at(img, 0.5, 10).alpha(), 0); // no round cap dot
+        }
+        if (c.end == 0.5) {
+            EXPECT_GT(at(img, 51, 10).alpha(), 200); // the round cap beyond the end
+            EXPECT_EQ(at(img, 53.5, 10).alpha(), 0);
+            EXPECT_EQ(at(img, 51.5, 12.5).alpha(), 0); // round, not square
+        }
+    }
+}
+
+TEST(Render, TransformAndOpacityApplyToTheWholeSubtree)
+{
+    auto root = rootOf(100, 100);
+    auto parent = Layer::make();
+    parent->setBounds({0, 0, 20, 20});
+    parent->setPosition({50, 50}); // anchor at the centre
+    auto child = solid({0, 0, 10, 10}, Color::rgb(0, 0, 1));
+    auto sibling = solid({5, 5, 10, 10}, Color::rgb(0, 0, 1)); // overlaps the child
+    parent->addSublayer(child);
+    parent->addSublayer(sibling);
+    root->addSublayer(parent);
+    parent->setScale(2, 2);
+    parent->setOpacity(0.5);
+    const QImage img = Renderer::renderToImage(*root);
+    // Scaled about the centre: the child's (0, 0, 10, 10) now covers (30, 30)…(50, 50).
+    EXPECT_NEAR(at(img, 32, 32).alpha(), 128, 2);
+    // Where the two overlap the group's opacity is applied once, not twice.
+    EXPECT_NEAR(at(img, 45, 45).alpha(), 128, 2);
+    EXPECT_EQ(at(img, 28, 28).alpha(), 0);
+    EXPECT_EQ(at(img, 65, 65).alpha(), 0);
+
+    parent->setOpacity(1.7); // kept as set, drawn as 1
+    EXPECT_EQ(parent->opacity(), 1.7);
+    EXPECT_EQ(at(Renderer::renderToImage(*root), 32, 32).alpha(), 255);
+    parent->setOpacity(-0.3);
+    EXPECT_EQ(at(Renderer::renderToImage(*root), 32, 32).alpha(), 0);
+}
+
+TEST(Render, MaskedRoundedLayerClipsItsSublayersAndBorderLiesAbove)
+{
+    auto root = rootOf(20, 20);
+    auto box = solid({0, 0, 20, 20}, Color::rgb(0, 1, 0));
+    box->setCornerRadius(8);
+    box->setMasksToBounds(true);
+    box->setBorderWidth(2);
+    box->setBorderColor(Color::rgb(1, 0, 0));
+    box->addSublayer(solid({0, 0, 20, 20}, Color::rgb(0, 0, 1)));
+    root->addSublayer(box);
+    const QImage img = Renderer::renderToImage(*root, 2);
+    EXPECT_EQ(at(img, 0.3, 0.3).alpha(), 0);          // corner clipped
+    EXPECT_EQ(at(img, 10, 10), QColor(0, 0, 255));    // sublayer inside
+    EXPECT_EQ(at(img, 10, 0.5), QColor(255, 0, 0));   // border above the sublayer
+}
+
+TEST(Render, TintedTemplateImageAsContents)
+{
+    QImage shape(10, 10, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter(&shape).fillRect(0, 5, 10, 5, Qt::black); // lower half in Qt's image
+    auto root = rootOf(10, 10);
+    auto icon = Layer::make();
+    icon->setFrame({0, 0, 10, 10});
+    icon->setContents(Image::fromQImage(shape).tinted(Color::rgb(1, 1, 0)));
+    root->addSublayer(icon);
+    const QImage img = Renderer::renderToImage(*root);
+    EXPECT_EQ(at(img, 5, 2), QColor(255, 255, 0));
+    EXPECT_EQ(at(img, 5, 8).alpha(), 0);
+}
+
+TEST(Render, ShadowIsCastFromTheSubtreeBelowIt)
+{
+    auto root = rootOf(60, 60);
+    auto l = solid({20, 20, 20, 20}, Color::white());
+    Shadow s;
+    s.opacity = 1;
+    s.radius = 0;
+    s.offset = Size(0, -10);
+    l->setShadow(s);
+    root->addSublayer(l);
+    const QImage img = Renderer::renderToImage(*root);
+    EXPECT_EQ(at(img, 30, 30), QColor(255, 255, 255));
+    EXPECT_EQ(at(img, 30, 15), QColor(0, 0, 0)); // below the layer: y-up offset downwards
+    EXPECT_EQ(at(img, 30, 45).alpha(), 0);
+}
+
+TEST(Render, OnlyDirtyRegionsArePainted)
+{
+    auto root = rootOf(100, 100);
+    auto moving = solid({0, 0, 10, 10}, Color::rgb(1, 0, 0));
+    root->addSublayer(moving);
+    std::vector<Rect> dirty;
+    root->setInvalidationHandler([&](const Rect& r) { dirty.push_back(r); });
+    moving->setPosition({55, 55}); // frame now (50, 50, 10, 10)
+
+    Rect region;
+    for (const Rect& r : dirty)
+        region = region.united(r);
+    EXPECT_TRUE(region.intersects(Rect(0, 0, 10, 10)));
+    EXPECT_TRUE(region.intersects(Rect(50, 50, 10, 10)));
+    EXPECT_LE(region.width() * region.height(), 70.0 * 70.0); // the union of old and new, not the window
+
+    QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
+    target.fill(QColor(0, 255, 0));
+    {
+        QPainter p(&target);
+        Renderer::render(p, *root, 100, {Rect(50, 50, 10, 10)});
+    }
+    EXPECT_EQ(at(target, 55, 55), QColor(255, 0, 0));
+    EXPECT_EQ(at(target, 5, 5), QColor(0, 255, 0)); // outside the dirty rect: untouched
+}
+
+TEST(Render, DevicePixelRatioIsHonoured)
+{
+    auto root = rootOf(10, 10);
+    root->addSublayer(solid({0, 0, 5, 10}, Color::black()));
+    const QImage img = Renderer::renderToImage(*root, 2);
+    EXPECT_EQ(img.size(), QSize(20, 20));
+    EXPECT_EQ(img.devicePixelRatio(), 2);
+    EXPECT_EQ(img.pixelColor(9, 10).alpha(), 255);
+    EXPECT_EQ(img.pixelColor(10, 10).alpha(), 0);
+}

@@ -1,0 +1,277 @@
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Constraint.h"
+#include "platform/ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace platform::ui;
+using platform::graphics::Color;
+using platform::graphics::EdgeInsets;
+using platform::graphics::Rect;
+using platform::graphics::Size;
+
+namespace {
+
+// Captures the system log for one test.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        m_previous = platform::foundation::SystemLog::setSink([this](const QString& line) { lines << line; });
+    }
+    ~LogCapture() { platform::foundation::SystemLog::setSink(m_previous); }
+    QStringList lines;
+
+private:
+    platform::foundation::SystemLog::Sink m_previous;
+};
+
+// The subview is the first item and the insets are its distances from the edges
+// (leading/trailing, so right to left the left inset lies on the right).
+void pinWithInsets(View& view, View& subview, const EdgeInsets& inset)
+{
+    view.setTranslatesAutoresizingMaskIntoConstraints(false);
+    subview.setTranslatesAutoresizingMaskIntoConstraints(false);
+    Constraint::activate({
+        subview.topAnchor().constraintEqualTo(view.topAnchor(), inset.top),
+        subview.leadingAnchor().constraintEqualTo(view.leadingAnchor(), inset.left),
+        subview.bottomAnchor().constraintEqualTo(view.bottomAnchor(), -inset.bottom),
+        subview.trailingAnchor().constraintEqualTo(view.trailingAnchor(), -inset.right),
+    });
+}
+
+struct InsetCase {
+    EdgeInsets inset;
+    LayoutDirection direction;
+    Rect expected;
+};
+
+class InsetLayout : public ::testing::TestWithParam<InsetCase> {};
+
+TEST_P(InsetLayout, PlacesSubviewInsideTheInsets)
+{
+    const InsetCase& c = GetParam();
+    View root(Rect(0, 0, 100, 50));
+    root.setUserInterfaceLayoutDirection(c.direction);
+    View& sub = root.addSubview(std::make_unique<View>());
+    pinWithInsets(root, sub, c.inset);
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(sub.frame(), c.expected);
+    EXPECT_FALSE(root.translatesAutoresizingMaskIntoConstraints());
+    EXPECT_FALSE(sub.translatesAutoresizingMaskIntoConstraints());
+    EXPECT_EQ(root.frame(), Rect(0, 0, 100, 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsetLayout,
+    ::testing::Values(InsetCase{EdgeInsets(), LayoutDirection::LeftToRight, Rect(0, 0, 100, 50)},
+        InsetCase{EdgeInsets(), LayoutDirection::RightToLeft, Rect(0, 0, 100, 50)},
+        InsetCase{EdgeInsets(1, 2, 3, 4), LayoutDirection::LeftToRight, Rect(2, 3, 94, 46)},
+        InsetCase{EdgeInsets(1, 2, 3, 4), LayoutDirection::RightToLeft, Rect(4, 3, 94, 46)}));
+
+TEST(ConstraintAnchors, MixingLeadingWithLeftIsRefusedWithALogLine)
+{
+    LogCapture log;
+    View root(Rect(0, 0, 100, 50));
+    View& sub = root.addSubview(std::make_unique<View>(Rect(5, 5, 10, 10)));
+    sub.setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    const auto mixed = sub.leadingAnchor().constraintEqualTo(root.leftAnchor(), 20);
+    ASSERT_TRUE(mixed);
+    EXPECT_FALSE(mixed->isValid());
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].contains(QStringLiteral("leading/trailing"))) << log.lines[0].toStdString();
+
+    mixed->setActive(true);
+    EXPECT_FALSE(mixed->isActive());
+    EXPECT_TRUE(sub.constraints().empty());
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(sub.frame(), Rect(5, 5, 10, 10));
+}
+
+TEST(ConstraintAnchors, GeneralFactoryRefusesOtherAxesAndConstantPositions)
+{
+    LogCapture log;
+    View root(Rect(0, 0, 100, 50));
+    View& sub = root.addSubview(std::make_unique<View>());
+    EXPECT_FALSE(Constraint::make(&sub, LayoutAttribute::Top, LayoutRelation::Equal, &root, LayoutAttribute::Left, 1, 0)->isValid());
+    EXPECT_FALSE(Constraint::make(&sub, LayoutAttribute::Width, LayoutRelation::Equal, &root, LayoutAttribute::CenterX, 1, 0)->isValid());
+    EXPECT_FALSE(Constraint::make(&sub, LayoutAttribute::Leading, LayoutRelation::Equal, nullptr, LayoutAttribute::NotAnAttribute, 1, 3)->isValid());
+    EXPECT_EQ(log.lines.size(), 3);
+
+    // Width against height is a valid aspect relation; a constant width has no second item.
+    EXPECT_TRUE(Constraint::make(&sub, LayoutAttribute::Width, LayoutRelation::Equal, &sub, LayoutAttribute::Height, 2, 0)->isValid());
+    const auto width = sub.widthAnchor().constraintEqualToConstant(14.0);
+    EXPECT_TRUE(width->isValid());
+    EXPECT_EQ(width->secondItem(), nullptr);
+    EXPECT_EQ(width->secondAttribute(), LayoutAttribute::NotAnAttribute);
+    EXPECT_EQ(width->multiplier(), 1.0);
+    EXPECT_FALSE(width->isActive());
+    EXPECT_EQ(log.lines.size(), 3);
+}
+
+TEST(ConstraintLayout, ConstantChangesAndDeactivationRelayout)
+{
+    View root(Rect(0, 0, 200, 100));
+    View& sub = root.addSubview(std::make_unique<View>());
+    sub.setTranslatesAutoresizingMaskIntoConstraints(false);
+    const auto left = sub.leftAnchor().constraintEqualTo(root.leftAnchor(), 10);
+    const auto top = sub.topAnchor().constraintEqualTo(root.topAnchor(), 10);
+    const auto width = sub.widthAnchor().constraintEqualToConstant(50);
+    const auto height = sub.heightAnchor().constraintEqualToMultiplied(root.heightAnchor(), 0.5);
+    Constraint::activate({left, top, width, height});
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(sub.frame(), Rect(10, 40, 50, 50));
+
+    left->setConstant(30);
+    top->setConstant(0);
+    EXPECT_TRUE(root.needsLayout());
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(sub.frame(), Rect(30, 50, 50, 50));
+
+    // Without its width constraint the view keeps the size it had.
+    width->setActive(false);
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(sub.frame(), Rect(30, 50, 50, 50));
+}
+
+// A view with an intrinsic size; hugging and compression resistance hold it there.
+class SizedView : public View {
+public:
+    explicit SizedView(Size intrinsic) : m_intrinsic(intrinsic) {}
+    Size intrinsicContentSize() const override { return m_intrinsic; }
+    void setIntrinsic(Size s)
+    {
+        m_intrinsic = s;
+        invalidateIntrinsicContentSize();
+    }
+
+private:
+    Size m_intrinsic;
+};
+
+TEST(ConstraintLayout, IntrinsicSizesHugAndResistCompression)
+{
+    View root(Rect(0, 0, 100, 20));
+    auto& a = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
+    auto& b = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
+    for (View* v : {static_cast<View*>(&a), static_cast<View*>(&b)}) {
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        Constraint::activate({v->topAnchor().constraintEqualTo(root.topAnchor()), v->bottomAnchor().constraintEqualTo(root.bottomAnchor())});
+    }
+    // [a][b] filling the root: the one hugging less grows.
+    Constraint::activate({a.leadingAnchor().constraintEqualTo(root.leadingAnchor()), b.leadingAnchor().constraintEqualTo(a.trailingAnchor()),
+        b.trailingAnchor().constraintEqualTo(root.trailingAnchor())});
+    a.setContentHuggingPriority(LayoutPriority::defaultHigh, LayoutOrientation::Horizontal);
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(a.frame(), Rect(0, 0, 30, 20));
+    EXPECT_EQ(b.frame(), Rect(30, 0, 70, 20));
+
+    // Too little room: the one resisting compression less gives way.
+    root.setFrameSize(Size(50, 20));
+    b.setContentCompressionResistancePriority(LayoutPriority::defaultLow + 1, LayoutOrientation::Horizontal);
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(a.frame(), Rect(0, 0, 30, 20));
+    EXPECT_EQ(b.frame(), Rect(30, 0, 20, 20));
+
+    // A changed intrinsic size is picked up.
+    root.setFrameSize(Size(100, 20));
+    a.setIntrinsic(Size(60, 20));
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(a.frame(), Rect(0, 0, 60, 20));
+    EXPECT_EQ(b.frame(), Rect(60, 0, 40, 20));
+}
+
+TEST(ConstraintLayout, RequiredConflictIsBrokenDeterministicallyAndLogged)
+{
+    LogCapture log;
+    View root(Rect(0, 0, 100, 100));
+    View& sub = root.addSubview(std::make_unique<View>());
+    sub.setTranslatesAutoresizingMaskIntoConstraints(false);
+    sub.setIdentifier(QStringLiteral("box"));
+    Constraint::activate({sub.leftAnchor().constraintEqualTo(root.leftAnchor()), sub.topAnchor().constraintEqualTo(root.topAnchor()),
+        sub.heightAnchor().constraintEqualToConstant(10), sub.widthAnchor().constraintEqualToConstant(40),
+        sub.widthAnchor().constraintEqualToConstant(60)});
+    for (int round = 0; round < 2; ++round) {
+        log.lines.clear();
+        sub.setNeedsLayout();
+        root.layoutSubtreeIfNeeded();
+        EXPECT_EQ(sub.frame().width(), 40);
+        ASSERT_EQ(log.lines.size(), 1);
+        EXPECT_TRUE(log.lines[0].contains(QStringLiteral("box.width == 60"))) << log.lines[0].toStdString();
+    }
+}
+
+TEST(ConstraintLayout, FittingSizeComesFromContent)
+{
+    View root;
+    root.setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto& label = root.addSubview(std::make_unique<SizedView>(Size(80, 17)));
+    label.setTranslatesAutoresizingMaskIntoConstraints(false);
+    Constraint::activate({label.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 20),
+        label.trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20), label.topAnchor().constraintEqualTo(root.topAnchor(), 8),
+        label.bottomAnchor().constraintEqualTo(root.bottomAnchor(), -8)});
+    EXPECT_EQ(root.fittingSize(), Size(120, 33));
+}
+
+TEST(ConstraintLayout, DestroyedViewTakesItsConstraintsAlong)
+{
+    View root(Rect(0, 0, 100, 100));
+    auto child = std::make_unique<View>();
+    View& sub = root.addSubview(std::move(child));
+    sub.setTranslatesAutoresizingMaskIntoConstraints(false);
+    const auto c = sub.widthAnchor().constraintEqualTo(root.widthAnchor());
+    c->setActive(true);
+    EXPECT_EQ(root.constraints().size(), 1u);
+    auto removed = sub.removeFromSuperview();
+    // Leaving the tree drops the constraint that tied it to the old superview.
+    EXPECT_FALSE(c->isActive());
+    EXPECT_TRUE(root.constraints().empty());
+
+    // A tree going away leaves the constraints its caller kept inactive and itemless.
+    auto tree = std::make_unique<View>(Rect(0, 0, 50, 50));
+    View& x = tree->addSubview(std::make_unique<View>());
+    View& y = tree->addSubview(std::make_unique<View>());
+    const auto d = x.widthAnchor().constraintEqualTo(y.widthAnchor());
+    d->setActive(true);
+    tree.reset();
+    EXPECT_FALSE(d->isActive());
+    EXPECT_EQ(d->firstItem(), nullptr);
+    EXPECT_EQ(d->secondItem(), nullptr);
+    d->setConstant(4);
+    d->setActive(true);
+    EXPECT_FALSE(d->isActive());
+}
+
+// Pixels of a code-built tree laid out by constraints, in both directions.
+class RenderDirection : public ::testing::TestWithParam<LayoutDirection> {};
+
+TEST_P(RenderDirection, DrawsTheLaidOutTreeRightWayUp)
+{
+    View root(Rect(0, 0, 100, 50));
+    root.setUserInterfaceLayoutDirection(GetParam());
+    root.layer().setBackgroundColor(Color::white());
+    View& box = root.addSubview(std::make_unique<View>());
+    box.layer().setBackgroundColor(Color(1, 0, 0, 1));
+    box.setTranslatesAutoresizingMaskIntoConstraints(false);
+    Constraint::activate({box.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 10), box.topAnchor().constraintEqualTo(root.topAnchor(), 5),
+        box.widthAnchor().constraintEqualToConstant(30), box.heightAnchor().constraintEqualToConstant(20)});
+    const QImage image = root.renderToImage(1.0);
+    ASSERT_EQ(image.size(), QSize(100, 50));
+    const bool rtl = GetParam() == LayoutDirection::RightToLeft;
+    const int left = rtl ? 60 : 10;
+    EXPECT_EQ(box.frame(), Rect(left, 25, 30, 20));
+    const QColor red(255, 0, 0);
+    // Image rows run from the top: the box covers rows 5..24.
+    EXPECT_EQ(image.pixelColor(left + 1, 6), red);
+    EXPECT_EQ(image.pixelColor(left + 28, 23), red);
+    EXPECT_EQ(image.pixelColor(left + 1, 26), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(left - 2, 10), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(rtl ? 15 : 85, 10), QColor(Qt::white));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, RenderDirection, ::testing::Values(LayoutDirection::LeftToRight, LayoutDirection::RightToLeft));
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include "support/ManualClockFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <cstdlib>
+
+using namespace platform::ui;
+using platform::foundation::NotificationCenter;
+using platform::graphics::Color;
+using platform::graphics::Point;
+using platform::graphics::Rect;
+
+namespace {
+
+QWindow* qtWindowNamed(const QString& name)
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w->objectName() == name)
+            return w;
+    }
+    return nullptr;
+}
+
+class Target : public View {
+public:
+    using View::View;
+    void mouseDown(const MouseEvent& e) override { events << e; }
+    void mouseDragged(const MouseEvent& e) override { events << e; }
+    void mouseUp(const MouseEvent& e) override { events << e; }
+    void rightMouseDown(const MouseEvent& e) override { events << e; }
+    void keyDown(const KeyEvent& e) override { keys << e; }
+    void flagsChanged(const KeyEvent& e) override { keys << e; }
+    void inputMethodEvent(const InputMethodEvent& e) override { commits << e.commitString; }
+    bool acceptsInputMethod() const override { return true; }
+    bool acceptsFirstResponder() const override { return true; }
+    Rect inputMethodCursorRect() const override { return convertRectToView(Rect(2, 2, 1, 10), nullptr); }
+    QList<MouseEvent> events;
+    QList<KeyEvent> keys;
+    QStringList commits;
+};
+
+class WindowTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<Window>(Rect(100, 100, 200, 100), WindowStyle::titled);
+        window->setIdentifier(QStringLiteral("test-window"));
+        window->setContentView(std::make_unique<View>());
+        target = &window->contentView()->addSubview(std::make_unique<Target>(Rect(20, 10, 50, 40)));
+    }
+    void TearDown() override { window.reset(); }
+
+    std::unique_ptr<Window> window;
+    Target* target = nullptr;
+};
+
+TEST_F(WindowTest, QtMouseAndKeyEventsReachViewsYUp)
+{
+    window->makeKeyAndOrderFront();
+    QWindow* qt = qtWindowNamed(QStringLiteral("test-window"));
+    ASSERT_NE(qt, nullptr);
+    ASSERT_EQ(qt->height(), 100);
+
+    // Qt's (30, 80) from the top is our (30, 20) from the bottom: inside the target.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 80), qt->mapToGlobal(QPointF(30, 80)), Qt::LeftButton, Qt::LeftButton,
+        Qt::ShiftModifier | Qt::AltModifier);
+    QCoreApplication::sendEvent(qt, &press);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(190, 5), qt->mapToGlobal(QPointF(190, 5)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(qt, &drag);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(190, 5), qt->mapToGlobal(QPointF(190, 5)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(qt, &release);
+
+    ASSERT_EQ(target->events.size(), 3);
+    EXPECT_EQ(target->events[0].type, MouseEvent::Type::LeftMouseDown);
+    EXPECT_EQ(target->events[0].locationInWindow, Point(30, 20));
+    EXPECT_EQ(target->events[0].modifiers, Modifier::Shift | Modifier::Option);
+    EXPECT_EQ(target->events[0].window, window.get());
+    EXPECT_EQ(target->events[1].type, MouseEvent::Type::LeftMouseDragged);
+    EXPECT_EQ(target->events[1].locationInWindow, Point(190, 95));
+    EXPECT_EQ(target->events[2].type, MouseEvent::Type::LeftMouseUp);
+    // Pressing made the view first responder; keys follow.
+    EXPECT_EQ(window->firstResponder(), target);
+
+    QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    QCoreApplication::sendEvent(qt, &z);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(qt, &escape);
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(qt, &shift);
+    ASSERT_EQ(target->keys.size(), 3);
+    EXPECT_TRUE(target->keys[0].matches(Key::Z, Modifier::Command));
+    EXPECT_EQ(target->keys[1].keyCode(), 53);
+    EXPECT_EQ(target->keys[2].type, KeyEvent::Type::FlagsChanged);
+
+    // Input methods: the editor answers the queries and gets the commits.
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImCursorRectangle);
+    QCoreApplication::sendEvent(qt, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
+    // (22, 12) y-up in a 100-high window is Qt's (22, 78) from the top.
+    EXPECT_EQ(query.value(Qt::ImCursorRectangle).toRectF(), QRectF(22, 78, 1, 10));
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(QStringLiteral("ä"));
+    QCoreApplication::sendEvent(qt, &commit);
+    EXPECT_EQ(target->commits, QStringList{QStringLiteral("ä")});
+    window->orderOut();
+}
+
+TEST_F(WindowTest, FramesPostMoveAndResizeOnceAndUnchangedFramesNothing)
+{
+    QStringList posted;
+    auto& center = NotificationCenter::defaultCenter();
+    auto moved = center.addObserver(WindowNotification::didMove, window.get(), [&](const auto&) { posted << "move"; });
+    auto resized = center.addObserver(WindowNotification::didResize, window.get(), [&](const auto&) { posted << "resize"; });
+    auto closing = center.addObserver(WindowNotification::willClose, window.get(), [&](const auto&) { posted << "close"; });
+
+    window->setFrame(Rect(100, 100, 200, 100));
+    EXPECT_TRUE(posted.isEmpty());
+    window->setFrameTopLeftPoint(Point(10, 500));
+    EXPECT_EQ(window->frame(), Rect(10, 400, 200, 100));
+    window->setContentSize({300, 50});
+    EXPECT_EQ(window->frame(), Rect(10, 450, 300, 50)); // the top edge stays
+    EXPECT_EQ(window->contentView()->frame(), Rect(0, 0, 300, 50));
+    window->orderFront();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(posted, (QStringList{"move", "move", "resize", "close"}));
+}
+
+TEST_F(WindowTest, ResignKeyIsPostedForTheWindowThatLostIt)
+{
+    Window other(Rect(0, 0, 50, 50), WindowStyle::titled);
+    Window borderless(Rect(0, 0, 50, 50), WindowStyle::borderless);
+    QStringList posted;
+    auto& center = NotificationCenter::defaultCenter();
+    auto a = center.addObserver(WindowNotification::didResignKey, window.get(), [&](const auto&) { posted << "window"; });
+    auto b = center.addObserver(WindowNotification::didResignKey, &other, [&](const auto&) { posted << "other"; });
+
+    window->makeKeyAndOrderFront();
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_TRUE(Application::shared().isActive());
+    other.makeKeyAndOrderFront();
+    EXPECT_EQ(posted, QStringList{"window"});
+    EXPECT_TRUE(other.isKeyWindow());
+    EXPECT_FALSE(window->isKeyWindow());
+
+    // A borderless window does not take key status.
+    borderless.makeKeyAndOrderFront();
+    EXPECT_TRUE(borderless.isVisible());
+    EXPECT_FALSE(borderless.isKeyWindow());
+    EXPECT_TRUE(other.isKeyWindow());
+    other.orderOut();
+    EXPECT_EQ(posted, (QStringList{"window", "other"}));
+    EXPECT_EQ(Window::keyWindow(), nullptr);
+    window->orderOut();
+    borderless.orderOut();
+}
+
+class KeyablePanel : public Panel {
+public:
+    using Panel::Panel;
+    bool canBecomeKeyWindow() const override { return true; }
+};
+
+TEST_F(WindowTest, ABorderlessPanelThatSaysSoBecomesKey)
+{
+    Panel plain(Rect(0, 0, 50, 50), WindowStyle::borderless);
+    KeyablePanel keyable(Rect(0, 0, 50, 50), WindowStyle::borderless);
+    plain.makeKeyAndOrderFront();
+    EXPECT_FALSE(plain.isKeyWindow());
+    keyable.makeKeyAndOrderFront();
+    EXPECT_TRUE(keyable.isKeyWindow());
+    keyable.orderOut();
+    plain.orderOut();
+}
+
+TEST_F(WindowTest, RepaintsOnlyTheDirtyRegion)
+{
+    window->setBackgroundColor(Color::white());
+    target->layer().setBackgroundColor(Color(1, 0, 0, 1));
+    window->makeKeyAndOrderFront();
+    clock.runPosted();
+    target->setNeedsDisplay();
+    clock.runPosted();
+    // The target and at most a pixel of antialiasing margin around it.
+    const Rect repainted = window->lastRepaintedRect();
+    EXPECT_EQ(repainted.intersected(Rect(20, 10, 50, 40)), Rect(20, 10, 50, 40));
+    EXPECT_LE(repainted.width(), 52);
+    EXPECT_LE(repainted.height(), 42);
+
+    const QImage image = window->renderToImage();
+    EXPECT_EQ(image.pixelColor(25, 85), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(25, 40), QColor(Qt::white));
+    window->orderOut();
+}
+
+TEST_F(WindowTest, DebugSwitchShowsShieldingPanelsAsNormalWindows)
+{
+    window->setLevel(WindowLevel::shielding);
+    ::unsetenv("QUILLORY_PANELS_AS_WINDOWS");
+    EXPECT_EQ(window->effectiveLevel(), WindowLevel::shielding);
+    ::setenv("QUILLORY_PANELS_AS_WINDOWS", "1", 1);
+    EXPECT_EQ(window->effectiveLevel(), WindowLevel::normal);
+    ::unsetenv("QUILLORY_PANELS_AS_WINDOWS");
+    window->setLevel(WindowLevel::keepAbove);
+    EXPECT_EQ(window->effectiveLevel(), WindowLevel::keepAbove);
+}
+
+class RecordingDelegate : public ApplicationDelegate {
+public:
+    void applicationDidBecomeActive() override { calls << QStringLiteral("active"); }
+    void applicationDidResignActive() override { calls << QStringLiteral("inactive"); }
+    QStringList calls;
+};
+
+TEST_F(WindowTest, HideOrdersOutOurWindowsButTheExcludedAndUnhideBringsThemBack)
+{
+    Window statusItem(Rect(0, 0, 20, 20), WindowStyle::borderless);
+    Application& app = Application::shared();
+    app.setExcludedFromHide(statusItem, true);
+    auto doomed = std::make_unique<Window>(Rect(0, 0, 20, 20), WindowStyle::borderless);
+    window->orderFront();
+    statusItem.orderFront();
+    doomed->orderFront();
+
+    app.hide();
+    EXPECT_TRUE(app.isHidden());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(doomed->isVisible());
+    EXPECT_TRUE(statusItem.isVisible());
+    doomed.reset(); // a window may go while hidden
+    app.unhide();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(app.isHidden());
+    app.setExcludedFromHide(statusItem, false);
+    window->orderOut();
+    statusItem.orderOut();
+}
+
+TEST_F(WindowTest, KeyStateMakesTheApplicationActive)
+{
+    RecordingDelegate delegate;
+    Application& app = Application::shared();
+    app.setDelegate(&delegate);
+    // Focus going to a window that is not one of ours makes the application inactive.
+    QWindow foreign;
+    foreign.resize(10, 10);
+    foreign.show();
+    auto focusForeign = [&] {
+        foreign.requestActivate();
+        QCoreApplication::processEvents();
+    };
+    focusForeign();
+    EXPECT_FALSE(app.isActive());
+    delegate.calls.clear();
+
+    window->makeKeyAndOrderFront();
+    EXPECT_TRUE(app.isActive());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isKeyWindow());
+    focusForeign();
+    EXPECT_FALSE(app.isActive());
+    EXPECT_FALSE(window->isKeyWindow());
+    EXPECT_EQ(delegate.calls, (QStringList{"active", "inactive"}));
+    app.setDelegate(nullptr);
+    window->orderOut();
+}
+
+} // namespace

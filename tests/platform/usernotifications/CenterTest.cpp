@@ -1,0 +1,328 @@
+#include "FakeNotificationServer.h"
+
+#include "platform/foundation/SystemLog.h"
+#include "platform/usernotifications/DBusNotificationServer.h"
+#include "platform/usernotifications/UserNotificationCenter.h"
+#include "support/ManualClockFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace platform::usernotifications;
+using namespace notificationtest;
+namespace SystemLog = platform::foundation::SystemLog;
+
+namespace {
+
+struct RecordingDelegate : UserNotificationCenterDelegate {
+    std::vector<UserNotification> activated;
+    std::vector<UserNotification> delivered;
+    void userNotificationCenterDidActivateNotification(UserNotificationCenter&, const UserNotification& n) override
+    {
+        activated.push_back(n);
+    }
+    void userNotificationCenterDidDeliverNotification(UserNotificationCenter&, const UserNotification& n) override
+    {
+        delivered.push_back(n);
+    }
+};
+
+UserNotification timerNotification(const QString& id, const QDateTime& due, const QString& title = QStringLiteral("Tea"))
+{
+    UserNotification n;
+    n.identifier = id;
+    n.title = title;
+    n.informativeText = QStringLiteral("5 minutes timer");
+    n.deliveryDate = due;
+    n.soundName = UserNotification::defaultSoundName;
+    n.hasActionButton = true;
+    n.actionButtonTitle = QStringLiteral("Later");
+    n.additionalActions = {{QStringLiteral("RemindMeIn5Minutes"), QStringLiteral("Remind Me in 5 Minutes")},
+                           {QStringLiteral("RemindMeIn1Hour"), QStringLiteral("Remind Me in an Hour")},
+                           {QStringLiteral("RemindMeTomorrow"), QStringLiteral("Remind Me Tomorrow")},
+                           {QStringLiteral("Ignore"), QStringLiteral("Ignore")}};
+    return n;
+}
+
+class Center : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        m_previousSink = SystemLog::setSink([this](const QString& line) { logLines << line; });
+    }
+    void TearDown() override
+    {
+        center.reset();
+        SystemLog::setSink(m_previousSink);
+    }
+
+    // A centre on the session bus, with the fake service when `withServer`.
+    void start(bool withServer = true, QStringList caps = {})
+    {
+        if (withServer) {
+            fake = caps.isEmpty() ? std::make_unique<FakeNotificationServer>(QStringLiteral("fake"))
+                                  : std::make_unique<FakeNotificationServer>(QStringLiteral("fake"), caps);
+            ASSERT_TRUE(fake->claim());
+        }
+        makeCenter();
+        if (withServer) {
+            ASSERT_TRUE(waitFor([&] { return fake->capabilityCalls > 0; }));
+        }
+        waitFor([] { return false; }, 50); // let the capabilities answer arrive
+    }
+
+    void makeCenter()
+    {
+        UserNotificationCenter::Options options;
+        options.statePath = statePath();
+        options.server = std::make_unique<DBusNotificationServer>(QDBusConnection::sessionBus());
+        auto alarm = std::make_unique<ClockAlarm>();
+        this->alarm = alarm.get();
+        options.alarm = std::move(alarm);
+        center = std::make_unique<UserNotificationCenter>(std::move(options));
+        center->setDelegate(&delegate);
+    }
+
+    QString statePath() const { return dir.filePath(QStringLiteral("state/notifications.json")); }
+
+    uint deliverOne(const QString& id = QStringLiteral("A"), const QString& title = QStringLiteral("Tea"))
+    {
+        const std::size_t before = fake->notifies.size();
+        center->scheduleNotification(timerNotification(id, clock.now().addSecs(60), title));
+        clock.advance(60);
+        EXPECT_TRUE(waitFor([&] { return fake->notifies.size() > before; }));
+        waitFor([] { return false; }, 30); // the reply with the id
+        return fake->notifies.empty() ? 0 : fake->notifies.back().id;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakeNotificationServer> fake;
+    std::unique_ptr<UserNotificationCenter> center;
+    ClockAlarm* alarm = nullptr;
+    RecordingDelegate delegate;
+    QStringList logLines;
+
+private:
+    SystemLog::Sink m_previousSink;
+};
+
+TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedTextAndLaterFirst)
+{
+    start();
+    center->scheduleNotification(timerNotification(QStringLiteral("A"), clock.now().addSecs(60),
+                                                   QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>")));
+    clock.advance(59);
+    waitFor([] { return false; }, 30);
+    EXPECT_TRUE(fake->notifies.empty());
+    EXPECT_EQ(center->scheduledCount(), 1u);
+
+    clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return !fake->notifies.empty(); }));
+
+    const NotifyCall& call = fake->notifies.front();
+    EXPECT_EQ(call.appName, QStringLiteral("Quillory"));
+    EXPECT_EQ(call.summary, QStringLiteral("&lt;b&gt;tea&lt;/b&gt; &amp; &lt;img src=&quot;/etc/passwd&quot;/&gt;"));
+    EXPECT_EQ(call.body, QStringLiteral("5 minutes timer"));
+    EXPECT_EQ(call.actions, (QStringList{"default", "", UserNotificationCenter::actionButtonKey, "Later",
+                                         "RemindMeIn5Minutes", "Remind Me in 5 Minutes", "RemindMeIn1Hour",
+                                         "Remind Me in an Hour", "RemindMeTomorrow", "Remind Me Tomorrow", "Ignore",
+                                         "Ignore"}));
+    EXPECT_EQ(call.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
+    EXPECT_EQ(call.timeout, 0);
+    EXPECT_EQ(center->scheduledCount(), 0u);
+    ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+    EXPECT_EQ(center->deliveredNotifications().front().actualDeliveryDate, clock.now());
+    ASSERT_EQ(delegate.delivered.size(), 1u);
+}
+
+TEST_F(Center, TextGoesPlainAndWithoutButtonsWhereTheServiceSaysSo)
+{
+    start(true, {QStringLiteral("body")});
+    deliverOne(QStringLiteral("A"), QStringLiteral("a < b"));
+    ASSERT_EQ(fake->notifies.size(), 1u);
+    EXPECT_EQ(fake->notifies.front().summary, QStringLiteral("a < b"));
+    EXPECT_TRUE(fake->notifies.front().actions.isEmpty());
+}
+
+TEST_F(Center, ActionsFromTheServiceReachTheDelegateWithTheirKind)
+{
+    start();
+    const uint id = deliverOne();
+    ASSERT_NE(id, 0u);
+    struct Case {
+        QString key;
+        UserNotification::ActivationType type;
+        QString action;
+    };
+    const std::vector<Case> cases{
+        {UserNotificationCenter::actionButtonKey, UserNotification::ActivationType::ActionButtonClicked, {}},
+        {QStringLiteral("RemindMeIn1Hour"), UserNotification::ActivationType::AdditionalActionClicked,
+         QStringLiteral("RemindMeIn1Hour")},
+        {QStringLiteral("default"), UserNotification::ActivationType::ContentsClicked, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        delegate.activated.clear();
+        fake->invokeAction(id, c.key);
+        ASSERT_TRUE(waitFor([&] { return !delegate.activated.empty(); }));
+        const UserNotification& n = delegate.activated.front();
+        EXPECT_EQ(n.identifier, QStringLiteral("A"));
+        EXPECT_EQ(n.activationType, c.type);
+        EXPECT_EQ(n.additionalActivationAction ? n.additionalActivationAction->identifier : QString(), c.action);
+    }
+}
+
+TEST_F(Center, SignalsFromOthersOrForOtherIdsAreIgnored)
+{
+    start();
+    const uint id = deliverOne();
+    RogueSender rogue;
+    rogue.invokeAction(id, UserNotificationCenter::actionButtonKey);
+    fake->invokeAction(id + 1000, UserNotificationCenter::actionButtonKey); // not one of ours
+    fake->invokeAction(id, QStringLiteral("NoSuchAction"));
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(delegate.activated.empty());
+
+    // A new owner of the name: the old ids mean nothing to it.
+    fake.reset();
+    FakeNotificationServer other(QStringLiteral("other"));
+    ASSERT_TRUE(other.claim());
+    ASSERT_TRUE(waitFor([&] { return other.capabilityCalls > 0; }));
+    other.invokeAction(id, UserNotificationCenter::actionButtonKey);
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(delegate.activated.empty());
+}
+
+TEST_F(Center, ReschedulingReplacesTheScheduledTheDeliveredAndTheServersCopy)
+{
+    start();
+    const uint id = deliverOne();
+    center->scheduleNotification(timerNotification(QStringLiteral("B"), clock.now().addSecs(600)));
+    center->scheduleNotification(timerNotification(QStringLiteral("A"), clock.now().addSecs(300)));
+    center->scheduleNotification(timerNotification(QStringLiteral("A"), clock.now().addSecs(120)));
+
+    ASSERT_EQ(center->scheduledCount(), 2u);
+    EXPECT_EQ(center->scheduledNotifications().front().deliveryDate, clock.now().addSecs(120));
+    EXPECT_TRUE(center->deliveredNotifications().empty());
+    ASSERT_TRUE(waitFor([&] { return !fake->closes.empty(); }));
+    EXPECT_EQ(fake->closes.front(), id);
+}
+
+TEST_F(Center, RemovalsTakeOneOrAllAndANotificationWithoutIdentifierMatchesNothing)
+{
+    start();
+    deliverOne(QStringLiteral("A"));
+    deliverOne(QStringLiteral("B"));
+    center->scheduleNotification(timerNotification(QStringLiteral("C"), clock.now().addSecs(60)));
+    UserNotification anonymous = timerNotification(QString(), clock.now().addSecs(60));
+    anonymous.identifier.reset();
+    center->scheduleNotification(anonymous);
+    center->scheduleNotification(anonymous); // two of them: nothing to replace by
+
+    EXPECT_EQ(center->scheduledCount(), 3u);
+    center->removeScheduledNotification(anonymous);
+    EXPECT_EQ(center->scheduledCount(), 3u);
+    center->removeScheduledNotification(timerNotification(QStringLiteral("C"), {}));
+    EXPECT_EQ(center->scheduledCount(), 2u);
+    center->removeDeliveredNotification(timerNotification(QStringLiteral("A"), {}));
+    ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+    EXPECT_EQ(center->deliveredNotifications().front().identifier, QStringLiteral("B"));
+    center->removeAllDeliveredNotifications();
+    EXPECT_TRUE(center->deliveredNotifications().empty());
+    EXPECT_TRUE(waitFor([&] { return fake->closes.size() == 2; }));
+}
+
+TEST_F(Center, WithoutAServiceADeliveryIsLoggedAndStaysDelivered)
+{
+    start(false);
+    center->scheduleNotification(timerNotification(QStringLiteral("A"), clock.now().addSecs(5)));
+    clock.advance(5);
+    ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+    EXPECT_TRUE(logLines.filter(QStringLiteral("no notification service")).size() == 1) << logLines.join('\n').toStdString();
+}
+
+TEST_F(Center, TheScheduleSurvivesARestartAndWhatFellDueMeanwhileIsDelivered)
+{
+    start(false);
+    center->scheduleNotification(timerNotification(QStringLiteral("soon"), clock.now().addSecs(60)));
+    center->scheduleNotification(timerNotification(QStringLiteral("later"), clock.now().addSecs(7200),
+                                                   QString::fromUtf8("tab\t \"q\" \\ \n ✓ 🍵 \x01")));
+    clock.runPosted(); // the end of the turn writes the file
+    EXPECT_TRUE(QFile::exists(statePath()));
+    const auto before = center->scheduledNotifications();
+    center.reset();
+
+    clock.setNow(clock.now().addSecs(3600)); // the program was not running for an hour
+    makeCenter();
+    EXPECT_EQ(center->scheduledNotifications().size(), 2u);
+    clock.advance(0);
+    ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+    EXPECT_EQ(center->deliveredNotifications().front().identifier, QStringLiteral("soon"));
+    ASSERT_EQ(center->scheduledNotifications().size(), 1u);
+    EXPECT_EQ(center->scheduledNotifications().front(), before.back());
+}
+
+TEST_F(Center, AJumpOfTheWallClockDeliversAtOnce)
+{
+    start(false);
+    center->scheduleNotification(timerNotification(QStringLiteral("A"), clock.now().addSecs(3600)));
+    clock.setNow(clock.now().addSecs(4000)); // resumed from sleep, or the clock was set
+    EXPECT_TRUE(center->deliveredNotifications().empty());
+    alarm->simulateClockChange();
+    EXPECT_EQ(center->deliveredNotifications().size(), 1u);
+    EXPECT_FALSE(center->isAlarmArmed());
+}
+
+TEST_F(Center, TenThousandPendingNotificationsKeepOneAlarm)
+{
+    start(false);
+    std::vector<UserNotification> many;
+    for (int i = 0; i < 10000; ++i)
+        many.push_back(timerNotification(QString::number(i), clock.now().addSecs(60 + (i * 7919) % 100000)));
+    center->setScheduledNotifications(many);
+    center->scheduleNotification(timerNotification(QStringLiteral("x"), clock.now().addSecs(30)));
+
+    EXPECT_EQ(clock.pendingTaskCount(), 1u);
+    EXPECT_EQ(center->nextAlarmDate(), clock.now().addSecs(30));
+    clock.advance(61);
+    EXPECT_EQ(center->deliveredNotifications().size(), 2u);
+    EXPECT_EQ(clock.pendingTaskCount(), 1u);
+}
+
+TEST_F(Center, ADamagedScheduleIsReportedAndKeptAside)
+{
+    QDir().mkpath(QFileInfo(statePath()).absolutePath());
+    const QByteArray damaged = "{\"format\":1,\"scheduled\":[{\"identifier\":\"A\",\"deliveryDate\":\"soon\"}]}";
+    {
+        QFile f(statePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    start(false);
+    ASSERT_TRUE(center->stateFileError().has_value());
+    EXPECT_EQ(center->scheduledCount(), 0u);
+    const QStringList aside = QDir(QFileInfo(statePath()).absolutePath())
+                                  .entryList({QStringLiteral("notifications.json.unreadable-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(statePath()).absolutePath() + QLatin1Char('/') + aside.front());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+}
+
+TEST(UserNotificationFields, RoundTripAndRefuseWrongTypes)
+{
+    UserNotification n = timerNotification(QStringLiteral("id"), QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC));
+    n.activationType = UserNotification::ActivationType::AdditionalActionClicked;
+    n.additionalActivationAction = n.additionalActions[2];
+    EXPECT_EQ(UserNotification::fromFields(n.toFields()), n);
+
+    QVariantMap bad = n.toFields();
+    bad.insert(QStringLiteral("title"), 5);
+    EXPECT_FALSE(UserNotification::fromFields(bad).has_value());
+    bad = n.toFields();
+    bad.insert(QStringLiteral("additionalActions"), QVariantList{QStringLiteral("x")});
+    EXPECT_FALSE(UserNotification::fromFields(bad).has_value());
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "statusitem/QuilloryStatusItemView.h"
+#include "statusitem/StatusItemImages.h"
+#include "statusitem/StatusItemViewManager.h"
+#include "statusitem/TextLabelView.h"
+
+#include "platform/ui/Pointer.h"
+#include "support/ManualClockFixture.h"
+
+#include <vector>
+
+using platform::graphics::Point;
+using platform::graphics::Rect;
+using platform::ui::MouseEvent;
+using namespace quillory;
+
+namespace {
+
+struct RecordingDelegate : QuilloryStatusItemViewDelegate {
+    std::vector<MouseEvent::Type> calls;
+    void didMouseDown(const MouseEvent& e) override { calls.push_back(e.type); }
+    void didMouseDragged(const MouseEvent& e) override { calls.push_back(e.type); }
+    void didMouseUp(const MouseEvent& e) override { calls.push_back(e.type); }
+    int count(MouseEvent::Type t) const { return int(std::count(calls.begin(), calls.end(), t)); }
+};
+
+class StatusItemViewTest : public testsupport::ManualClockTest {
+protected:
+    static MouseEvent event(MouseEvent::Type type, Point inWindow = {})
+    {
+        MouseEvent e;
+        e.type = type;
+        e.locationInWindow = inWindow;
+        return e;
+    }
+    void press(QuilloryStatusItemView& v, Point at)
+    {
+        pointer.position = at;
+        v.mouseDown(event(MouseEvent::Type::LeftMouseDown, Point(at.x - 1000, 10)));
+    }
+    void drag(QuilloryStatusItemView& v, Point to)
+    {
+        pointer.position = to;
+        v.mouseDragged(event(MouseEvent::Type::LeftMouseDragged));
+    }
+    QImage shownImage(QuilloryStatusItemView& v) { return v.imageView()->renderToImage(1.0); }
+
+    platform::ui::FakePointer pointer;
+    platform::ui::ScopedPointer pointerScope{pointer};
+    RecordingDelegate delegate;
+};
+
+TEST_F(StatusItemViewTest, ReportsOnlyDragsBeyondTheThresholdFromThePressPoint)
+{
+    StatusItemViewManager container;
+    auto& view = container.statusItemView();
+    view.setDelegate(&delegate);
+    press(view, Point(1000, 1070));
+    EXPECT_TRUE(container.highlighted());
+    drag(view, Point(1006, 1070));
+    EXPECT_EQ(delegate.count(MouseEvent::Type::LeftMouseDragged), 0) << "exactly 6 points is not beyond";
+    EXPECT_TRUE(container.highlighted());
+    drag(view, Point(1006.01, 1070));
+    EXPECT_EQ(delegate.count(MouseEvent::Type::LeftMouseDragged), 1);
+    EXPECT_FALSE(container.highlighted()) << "the first drag past the threshold ends the highlight";
+    drag(view, Point(1000, 1000));
+    EXPECT_EQ(delegate.count(MouseEvent::Type::LeftMouseDragged), 2);
+    drag(view, Point(1003, 1067));
+    EXPECT_EQ(delegate.count(MouseEvent::Type::LeftMouseDragged), 2) << "back within 6 points";
+    view.mouseUp(event(MouseEvent::Type::LeftMouseUp));
+    EXPECT_EQ(delegate.count(MouseEvent::Type::LeftMouseUp), 1);
+}
+
+TEST_F(StatusItemViewTest, HeldPressClearsTheHighlightAfterAThirdOfASecondAndAClickKeepsIt)
+{
+    StatusItemViewManager container;
+    auto& view = container.statusItemView();
+    ASSERT_TRUE(view.imageView());
+    const auto normal = shownImage(view);
+    press(view, Point(1000, 1070));
+    EXPECT_TRUE(view.highlighted());
+    EXPECT_NE(shownImage(view), normal);
+    view.setToggleState(true);
+    clock.advance(0.31);
+    EXPECT_FALSE(container.highlighted());
+    EXPECT_FALSE(view.toggleState()) << "clearing the highlight ends the active state";
+    EXPECT_EQ(shownImage(view), normal);
+    view.mouseUp(event(MouseEvent::Type::LeftMouseUp));
+
+    press(view, Point(1000, 1070));
+    clock.advance(0.1);
+    view.mouseUp(event(MouseEvent::Type::LeftMouseUp));
+    clock.advance(1.0);
+    EXPECT_TRUE(container.highlighted()) << "a quick click stays highlighted";
+}
+
+TEST_F(StatusItemViewTest, ViewOutsideAContainerStillReportsEverything)
+{
+    QuilloryStatusItemView view(Rect(0, 0, 21, 21));
+    view.setDelegate(&delegate);
+    press(view, Point(10, 10));
+    drag(view, Point(10, 100));
+    view.mouseUp(event(MouseEvent::Type::LeftMouseUp));
+    EXPECT_EQ(delegate.calls.size(), 3u);
+    EXPECT_FALSE(view.highlighted());
+    EXPECT_EQ(clock.pendingTaskCount(), 0u) << "no highlight timer armed";
+}
+
+TEST_F(StatusItemViewTest, IconImagesForRestHighlightAndActiveDiffer)
+{
+    QuilloryStatusItemView view(Rect(0, 0, 21, 21));
+    const QImage rest = view.renderToImage(1.0);
+    view.setToggleState(true);
+    const QImage active = view.renderToImage(1.0);
+    EXPECT_NE(rest, active);
+    // The dial's ring shows at the bottom of the icon in both.
+    EXPECT_GT(qAlpha(rest.pixel(10, 18)), 100);
+    EXPECT_GT(qAlpha(active.pixel(10, 18)), 100);
+}
+
+TEST_F(StatusItemViewTest, CountdownTitleWidthIsSteadyAndHideable)
+{
+    StatusItemViewManager container;
+    ASSERT_TRUE(container.textFieldWidthConstraint());
+    container.setTitle(QStringLiteral("1h 11m"));
+    const double ones = container.textFieldWidthConstraint()->constant();
+    container.setTitle(QStringLiteral("8h 48m"));
+    EXPECT_EQ(container.textFieldWidthConstraint()->constant(), ones) << "same digit count, same width";
+    EXPECT_GT(ones, 20);
+    container.setShowTitle(false);
+    EXPECT_EQ(container.textFieldWidthConstraint()->constant(), 0);
+    EXPECT_EQ(container.textField().stringValue(), QStringLiteral("8h 48m"));
+    container.layoutSubtreeIfNeeded();
+    EXPECT_DOUBLE_EQ(container.statusItemView().frame().width(), 21);
+    container.setTitle(QStringLiteral("7m"));
+    EXPECT_TRUE(container.showTitle()) << "a new title shows the text again";
+    EXPECT_GT(container.textFieldWidthConstraint()->constant(), 0);
+}
+
+TEST_F(StatusItemViewTest, PressOnTextAndRightClickRunTheAction)
+{
+    StatusItemViewManager container;
+    int actions = 0;
+    container.actionClosure = [&] { ++actions; };
+    container.setTitle(QStringLiteral("12m"));
+    container.setFrameSize(container.fittingSize()); // as the status item sizes it
+    container.layoutSubtreeIfNeeded();
+    const Rect icon = container.statusItemView().frame();
+    ASSERT_GT(icon.minX(), 5);
+    container.mouseDown(event(MouseEvent::Type::LeftMouseDown, Point(2, 10)));
+    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(container.highlighted());
+    EXPECT_EQ(clock.pendingTaskCount(), 0u) << "a press on the text starts no gesture";
+    container.rightMouseDown(event(MouseEvent::Type::RightMouseDown, Point(icon.midX(), 10)));
+    EXPECT_EQ(actions, 2);
+    EXPECT_FALSE(container.highlighted());
+}
+
+TEST(StatusItemMeasureTest, MeasuringEndsForAnyText)
+{
+    for (const QString& s : {QString(), QStringLiteral("0"), QStringLiteral("23h 59m"), QString(200, QLatin1Char('8'))}) {
+        platform::ui::AttributedString text(s);
+        const double w = StatusItemViewManager::measuredWidth(text);
+        EXPECT_EQ(w, std::ceil(w));
+        EXPECT_GE(w, platform::ui::TextLine::measure(text, platform::graphics::Font::menuBar()).width);
+    }
+}
+
+} // namespace
