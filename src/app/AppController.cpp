@@ -67,17 +67,6 @@ AppController::AppController(Environment environment)
     QuilloryStatusItemView& icon = statusItemView();
     icon.setStatusItem(m_statusItem.get());
     icon.setDelegate(this);
-    m_statusItem->onDidMove = [weak] {
-        auto alive = weak.lock();
-        if (!alive || !*alive)
-            return;
-        AppController& self = **alive;
-        // A popover asked for before the tray placed the item opens now, under it.
-        if (self.m_popoverWaitsForPlacement && self.m_presentPopover) {
-            self.m_popoverWaitsForPlacement = false;
-            self.showPopover();
-        }
-    };
     m_statusItem->setWindow(m_statusItemWindow.get());
 
     // The store manager, the list and the notification handler.
@@ -114,6 +103,7 @@ AppController::~AppController()
 {
     *m_alive = nullptr;
     m_mouseDownTimer.reset();
+    m_placementRetry.reset();
     statusItemView().setDelegate(nullptr);
     if (m_quilloryController)
         m_quilloryController->setDelegate(nullptr);
@@ -125,7 +115,6 @@ AppController::~AppController()
     m_quilloryController.reset();
     m_tableViewController.reset();
     m_dataModelManager.reset();
-    m_statusItem->onDidMove = nullptr;
     m_statusItem->setWindow(nullptr);
     ui::Application::shared().setExcludedFromHide(*m_statusItemWindow, false);
 }
@@ -191,14 +180,10 @@ void AppController::setPresentPopover(bool present)
                 });
         }
         ui::Application::shared().unhide();
-        if (!m_statusItem->screenRect()) {
-            m_popoverWaitsForPlacement = true;
-            return;
-        }
         showPopover();
         return;
     }
-    m_popoverWaitsForPlacement = false;
+    m_placementRetry.reset();
     ui::Popover& popover = tableViewPopover();
     popover.close();
     popover.window().makeFirstResponder(nullptr);
@@ -206,6 +191,24 @@ void AppController::setPresentPopover(bool present)
 
 void AppController::showPopover()
 {
+    // The tray places the item a moment after start: a popover asked for before that
+    // (the first launch) opens once the item has its place, under it.
+    m_statusItem->checkForMove();
+    if (!m_statusItem->screenRect()) {
+        if (!m_placementRetry) {
+            std::weak_ptr<AppController*> weak = m_alive;
+            m_placementRetry = platform::foundation::Timer::repeating(0.1, [weak](platform::foundation::Timer&) {
+                auto alive = weak.lock();
+                if (!alive || !*alive || !(*alive)->m_statusItem->screenRect())
+                    return;
+                AppController& self = **alive;
+                platform::foundation::deleteLater(std::move(self.m_placementRetry));
+                if (self.m_presentPopover)
+                    self.showPopover();
+            });
+        }
+        return;
+    }
     ui::Popover& popover = tableViewPopover();
     popover.showRelativeToRect(statusItemView().frame(), *m_statusItemViewManager, ui::PopoverEdge::Below);
 }

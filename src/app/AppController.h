@@ -127,8 +127,8 @@ private:
     std::unique_ptr<platform::foundation::Timer> m_mouseDownTimer;
     bool m_presentPopover = false;
     bool m_enableCountdownInMenuBar = false;
-    // The popover was asked for before the status item had a place on screen.
-    bool m_popoverWaitsForPlacement = false;
+    // Looks again for the status item's place while a popover waits for it.
+    std::unique_ptr<platform::foundation::Timer> m_placementRetry;
     platform::foundation::ObserverToken m_changeModelStorageToken;
     platform::foundation::ObserverToken m_countdownSettingToken;
     platform::foundation::ObserverToken m_dataModelDidFetchToken;
