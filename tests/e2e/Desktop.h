@@ -61,10 +61,11 @@ private:
     QProcessEnvironment m_variables;
 };
 
-// Our probe program: reads its report lines as they come.
+// One of our programs on the desktop (the tray probe unless told): reads its report
+// lines as they come.
 class Probe {
 public:
-    explicit Probe(Desktop& desktop);
+    explicit Probe(Desktop& desktop, const QString& program = {});
     ~Probe();
     bool isRunning() const;
     // Waits for a line starting with `prefix` (and passing `accept`), after the lines
