@@ -1,7 +1,7 @@
-// add <seconds> <description>: stores a timer due that many seconds from now, with its
-//   notification in the schedule, as the program does when a drag ends.
-// list: one line per timer, "timer <due ms> <start ms> <description>", in store order.
-// The store and schedule are the program's own, found through HOME and the XDG folders.
+// add [--without-schedule] <seconds> <description>: stores a timer due that many seconds
+// from now, as the program does when a drag ends, with its notification in the program's
+// schedule file or (a schedule that was lost) without. Store and schedule are found
+// through HOME and the XDG folders, as the program finds them.
 #include "model/CoreDataManager.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
 
@@ -12,62 +12,33 @@
 
 using platform::usernotifications::UserNotificationCenter;
 
-namespace {
-
-void print(const QString& line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
-int usage()
-{
-    std::fputs("usage: e2e_store_tool add <seconds> <description> | list\n", stderr);
-    return 2;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
+    QStringList args = app.arguments().mid(1);
+    const bool withSchedule = !args.removeOne(QStringLiteral("--without-schedule"));
+    bool ok = false;
+    const double seconds = args.size() == 3 && args[0] == QLatin1String("add") ? args[1].toDouble(&ok) : 0;
+    if (!ok) {
+        std::fputs("usage: e2e_store_tool add [--without-schedule] <seconds> <description>\n", stderr);
+        return 2;
+    }
 
-    // The schedule file is the program's; nothing is shown from here.
+    // Nothing is shown from here: the centre only keeps the schedule file.
     UserNotificationCenter::Options options;
-    if (args[0] == QLatin1String("add"))
+    if (withSchedule)
         options.statePath = UserNotificationCenter::standardStatePath();
     UserNotificationCenter center(std::move(options));
     UserNotificationCenter::setDefaultCenter(&center);
 
-    int status = 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime due = now.addMSecs(qint64(seconds * 1000));
     {
         quillory::CoreDataManager manager;
-        if (args[0] == QLatin1String("add") && args.size() == 3) {
-            bool ok = false;
-            const double seconds = args[1].toDouble(&ok);
-            if (!ok)
-                return usage();
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            const QDateTime due = now.addMSecs(qint64(seconds * 1000));
-            manager.addTimer(args[2], true, now, due);
-            print(QStringLiteral("added %1").arg(due.toMSecsSinceEpoch()));
-        } else if (args[0] == QLatin1String("list") && args.size() == 1) {
-            const int count = manager.count();
-            for (int i = 0; i < count; ++i) {
-                const quillory::TimerValues t = manager.timer(i);
-                print(QStringLiteral("timer %1 %2 %3")
-                          .arg(t.dueDate.toMSecsSinceEpoch())
-                          .arg(t.startDate.toMSecsSinceEpoch())
-                          .arg(t.description));
-            }
-        } else {
-            status = usage();
-        }
+        manager.addTimer(args[2], true, now, due);
     }
     center.flush();
     UserNotificationCenter::setDefaultCenter(nullptr);
-    return status;
+    std::printf("added %lld\n", static_cast<long long>(due.toMSecsSinceEpoch()));
+    return 0;
 }

@@ -1,0 +1,196 @@
+#pragma once
+// The program itself on a private desktop with a tray: started and stopped by its
+// process id, its icon found in the tray, its store file read back.
+#include "Desktop.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+
+namespace e2e {
+
+
+struct StoredTimer {
+    QString description;
+    QDateTime created;
+    QDateTime due;
+};
+
+inline QString dataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/io.tessaly.Quillory");
+}
+
+inline QString configDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/io.tessaly.Quillory");
+}
+
+inline QString stateDir()
+{
+    return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/io.tessaly.Quillory");
+}
+
+inline QString storePath()
+{
+    return dataDir() + QStringLiteral("/Quillory.storedata");
+}
+
+// The timers of the store file, read the plain way: one object per timer.
+inline std::vector<StoredTimer> readStore()
+{
+    std::vector<StoredTimer> timers;
+    QFile file(storePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return timers;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("object"))
+                timers.push_back({});
+            const QString key = xml.attributes().value(QStringLiteral("key")).toString();
+            if (timers.empty() || (xml.name() != QLatin1String("string") && xml.name() != QLatin1String("date")))
+                continue;
+            const QString text = xml.readElementText();
+            if (key == QLatin1String("timer_description"))
+                timers.back().description = text;
+            else if (key == QLatin1String("timer_creation_date"))
+                timers.back().created = QDateTime::fromString(text, Qt::ISODateWithMs);
+            else if (key == QLatin1String("deliveryDate"))
+                timers.back().due = QDateTime::fromString(text, Qt::ISODateWithMs);
+        }
+    }
+    return timers;
+}
+
+// A store file of one timer whose notification falls due at `due`, as the program
+// writes it.
+inline bool writeStore(const QString& description, const QDateTime& created, const QDateTime& due)
+{
+    QDir().mkpath(dataDir());
+    QFile file(storePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const auto iso = [](const QDateTime& d) { return d.toUTC().toString(Qt::ISODateWithMs).toUtf8(); };
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<store format=\"1\" model=\"Quillory\" modelVersion=\"1\">\n"
+                     "<object entity=\"Timer\"><date key=\"timer_creation_date\">" + iso(created) + "</date>"
+                     "<string key=\"timer_description\">" + description.toUtf8() + "</string>"
+                     "<record key=\"timer_notification\"><string key=\"actionButtonTitle\">Later</string>"
+                     "<list key=\"additionalActions\">"
+                     "<record><string key=\"identifier\">RemindMeIn5Minutes</string><string key=\"title\">Remind Me in 5 Minutes</string></record>"
+                     "<record><string key=\"identifier\">RemindMeIn1Hour</string><string key=\"title\">Remind Me in an Hour</string></record>"
+                     "<record><string key=\"identifier\">RemindMeTomorrow</string><string key=\"title\">Remind Me Tomorrow</string></record>"
+                     "<record><string key=\"identifier\">Ignore</string><string key=\"title\">Ignore</string></record></list>"
+                     "<date key=\"deliveryDate\">" + iso(due) + "</date><boolean key=\"hasActionButton\">true</boolean>"
+                     "<string key=\"identifier\">6F1C2A9E-3B7D-4E21-9A55-0C8D7E6B5A41</string>"
+                     "<string key=\"informativeText\">1 minute timer</string><string key=\"otherButtonTitle\"/>"
+                     "<string key=\"soundName\">DefaultSound</string>"
+                     "<string key=\"title\">" + description.toUtf8() + "</string></record></object>\n</store>\n";
+    return file.write(xml) == xml.size();
+}
+
+// Settings written before a start: the first-launch popover stays closed.
+inline bool writeNotFirstLaunch()
+{
+    QDir().mkpath(configDir());
+    QFile file(configDir() + QStringLiteral("/defaults.json"));
+    return file.open(QIODevice::WriteOnly) && file.write("{\"io.tessaly.Quillory.FirstLaunch\": false}\n") > 0;
+}
+
+// The mapping on this 1080-point-high screen: six hours over the height, less the
+// 50-point dead zone, in whole minutes.
+inline qint64 expectedSeconds(double distance)
+{
+    const double raw = std::round(21600.0 / Desktop::height * (distance - 50));
+    return qint64(std::max(raw - std::fmod(raw, 60.0), 60.0));
+}
+
+inline bool isDark(QRgb c) { return qGray(c) < 110; }
+inline bool isLight(QRgb c) { return qGray(c) > 200; }
+
+inline int countIn(const QImage& image, const QRect& box, bool (*test)(QRgb))
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += image.valid(x, y) && test(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    // A desktop with a tray, and no store, settings or schedule of an earlier case.
+    void SetUp() override
+    {
+        for (const QString& dir : {dataDir(), configDir(), stateDir()})
+            QDir(dir).removeRecursively();
+        ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    }
+
+    QString xdotool(const QStringList& args) { return desktop.run(QStringLiteral("xdotool"), args); }
+    void moveTo(QPoint p) { xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}); }
+    void pause(double seconds) { e2e::waitFor([] { return false; }, seconds); }
+
+    // Starts the program and waits for its icon in the tray; the icon's rectangle.
+    QRect startProgram()
+    {
+        program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+        if (!program)
+            return {};
+        QRect icon;
+        static const QRegularExpression line(QStringLiteral(R"("quillory": \("quillory" "quillory"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+        e2e::waitFor(
+            [&] {
+                const QString tree = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+                auto it = line.globalMatch(tree);
+                while (it.hasNext()) {
+                    const auto m = it.next();
+                    const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                                  m.captured(2).toInt());
+                    // The docked icon: small, in the tray at the top right.
+                    if (r.width() <= 48 && r.height() <= 48 && r.x() > Desktop::width / 2 && r.y() >= 0 && r.y() < 40) {
+                        icon = r;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10);
+        pause(0.5); // the first frames and the dock settle
+        return icon;
+    }
+    void stopProgram()
+    {
+        if (!program)
+            return;
+        ::kill(pid_t(program->processId()), SIGTERM);
+        EXPECT_TRUE(program->waitForFinished(5000));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
+        program = nullptr;
+    }
+    QString focusedWindowName() { return xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed(); }
+
+    void click(QPoint p)
+    {
+        moveTo(p);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    Desktop desktop;
+    QProcess* program = nullptr;
+};
+
+} // namespace e2e
