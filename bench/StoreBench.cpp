@@ -53,7 +53,7 @@ struct Environment {
             const QDateTime due = clock.now().addSecs((i * 7919) % 200000 - 50000);
             const UserNotification n = ManagedObjectContextHelper::makeNotification(
                 QStringLiteral("Timer number %1 & a <longer> description").arg(i), QStringLiteral("1 hours 30 minutes timer"), due);
-            rows.push_back({entity, {start, QStringLiteral("Timer number %1 & a <longer> description").arg(i), QVariant::fromValue(n)}});
+            rows.push_back({entity, {start, QStringLiteral("Timer number %1 & a <longer> description").arg(i), QVariant::fromValue(n)}, {}});
         }
         (void)platform::data::XmlStore::write(storePath(), *model, rows);
         this->rows = std::move(rows);
