@@ -134,6 +134,7 @@ TEST(LinkButtonTest, UnderlinedWhileHoveredAndHalfFadedWhilePressed)
     auto content = std::make_unique<View>(Rect(0, 0, 100, 40));
     auto& link = content->addSubview(std::make_unique<QLRAttributedCellWithHighlightButton>(Rect(0, 0, 50, 20)));
     link.setTitle("Contact");
+    EXPECT_EQ(link.highlightCell().buttonTextColor(), Color::white()) << "until the owner sets one";
     link.highlightCell().setButtonTextColor(Color(0, 0, 1, 1));
     window.setContentView(std::move(content));
     window.displayIfNeeded();
