@@ -1,5 +1,6 @@
 #include "toolkit/QLRCheckBoxButton.h"
 
+#include "platform/foundation/SystemLog.h"
 #include "platform/layers/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -214,9 +215,27 @@ TEST_F(CheckBoxTest, DestroyedBoxIsNotReachedByItsSprings)
 
 TEST_F(RightToLeftCheckBoxTest, BoxSitsAtTheRightAndTheCentreRuleWins)
 {
+    const auto bottom = std::find_if(box->constraints().begin(), box->constraints().end(), [&](const auto& c) {
+        return c->isActive() && c->firstItem() == &box->checkboxView() && c->firstAttribute() == platform::ui::LayoutAttribute::Bottom;
+    });
+    ASSERT_NE(bottom, box->constraints().end());
+    EXPECT_DOUBLE_EQ((*bottom)->priority(), 999);
+
+    // A layout that fixes the button taller than the box: the two vertical rules disagree,
+    // and the bottom one gives way without a required conflict.
+    QStringList log;
+    auto previous = platform::foundation::SystemLog::setSink([&](const QString& line) { log << line; });
+    box->setFont(platform::graphics::Font::system(20));
+    Anchors{box}.height().constraintEqualToConstant(22)->setActive(true);
+    content->layoutSubtreeIfNeeded();
+    platform::foundation::SystemLog::setSink(previous);
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    ASSERT_DOUBLE_EQ(box->frame().height(), 22);
+
     const Rect r = boxRect();
     EXPECT_DOUBLE_EQ(r.maxX(), box->frame().maxX()) << "leading is the right-hand edge";
-    EXPECT_DOUBLE_EQ(r.midY(), box->frame().midY() - 1) << "as left to right";
+    EXPECT_DOUBLE_EQ(r.midY(), box->frame().midY() - 1) << "centred one point low, as left to right";
+    EXPECT_GT(r.minY(), box->frame().minY()) << "the bottom rule gave way";
     EXPECT_EQ(box->alignment(), platform::ui::TextAlignment::Right);
     EXPECT_EQ(box->imagePosition(), platform::ui::ImagePosition::ImageRight);
 }

@@ -1,6 +1,7 @@
 #include "toolkit/ToolkitViews.h"
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "toolkit/DrawingExtensions.h"
 
@@ -73,6 +74,21 @@ TEST(QLRViewControllerTest, BuildsAnEmptyViewOfZeroSize)
     QLRViewController controller;
     EXPECT_EQ(controller.view().frame(), Rect());
     EXPECT_TRUE(controller.view().subviews().empty());
+}
+
+TEST(QLRViewControllerTest, ButtonItemControllerIsFilledByItsButton)
+{
+    auto button = std::make_unique<platform::ui::Button>(Rect(3, 4, 10, 10));
+    platform::ui::Button* added = button.get();
+    auto controller = buttonItemViewController(std::move(button));
+    platform::ui::View& view = controller->view();
+    ASSERT_EQ(view.subviews().size(), 1u);
+    EXPECT_EQ(view.subviews().front().get(), added);
+    // The item sizes the view; the button follows it.
+    view.setFrame(Rect(0, 0, 72, 30));
+    view.layoutSubtreeIfNeeded();
+    EXPECT_EQ(added->frame(), Rect(0, 0, 72, 30));
+    EXPECT_FALSE(added->translatesAutoresizingMaskIntoConstraints());
 }
 
 TEST(CustomPanelTest, BecomesKeyWithoutTitleBarWherePlainPanelsStayNonKey)
