@@ -108,6 +108,8 @@ TEST_F(CheckBoxTest, TickIsDrawnInAndTakenAwayByPixels)
 
     box->setIsChecked(true);
     clock.advance(0.25);
+    EXPECT_LT(box->checkMarkLayer().strokeStart(), 0.26) << "the first tick grows from its corner outwards";
+    EXPECT_GT(box->checkMarkLayer().strokeEnd(), 0.26);
     const int midCorner = redAt(corner.x, corner.y);
     const int midEnd = redAt(tickEnd.x, tickEnd.y);
     EXPECT_LT(midCorner, 80) << "mid-animation the shrinking cover has left the corner";
@@ -197,6 +199,24 @@ TEST_F(CheckBoxTest, CrossModeSpringsStopAtZeroWhenScalingDown)
     }
     EXPECT_GT(largest, 1.0) << "overshoot";
     EXPECT_NEAR(box->crossMarkLayer().scale().x, 1.0, 1e-6);
+}
+
+TEST_F(CheckBoxTest, CrossModeReversalRunsBothSpringsAndReplacesTheFade)
+{
+    box->setCrossMode(true);
+    box->setIsChecked(true);
+    clock.advance(settled);
+    box->setIsChecked(false);
+    clock.advance(1.0 / 60);
+    box->setIsChecked(true);
+    auto& cross = box->crossMarkLayer();
+    EXPECT_TRUE(cross.animation(box->scaleDown)) << "the earlier spring keeps running beside the new one";
+    EXPECT_TRUE(cross.animation(box->scaleUp));
+    EXPECT_EQ(cross.animationKeys().size(), 3u) << "two springs and one fade: the fades share a key";
+    clock.advance(2 * settled);
+    EXPECT_FALSE(cross.animation(box->scaleDown));
+    EXPECT_NEAR(cross.scale().x, 1.0, 1e-6);
+    EXPECT_DOUBLE_EQ(cross.opacity(), 1.0);
 }
 
 TEST_F(CheckBoxTest, DestroyedBoxIsNotReachedByItsSprings)

@@ -93,6 +93,7 @@ TEST(ButtonCellTest, CellIsAttachedBeforeItsSetUpRuns)
 TEST_F(FlatButtonTest, HoverAndPressSwapTheColoursAndLeavingOrReleasingRestoresThem)
 {
     ASSERT_EQ(button->trackingAreas().size(), 1u) << "the cell's own area, added at set-up";
+    EXPECT_FALSE(customBackgroundColor(*button)) << "nothing is painted before the first hover or press";
     EXPECT_TRUE(cell().refusesFirstResponder());
     moveTo({20, 20});
     EXPECT_EQ(customBackgroundColor(*button), Color::white());
