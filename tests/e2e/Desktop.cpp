@@ -189,9 +189,9 @@ QImage Desktop::screenshot(const QString& name) const
 
 // --- Probe ---
 
-Probe::Probe(Desktop& desktop)
+Probe::Probe(Desktop& desktop, const QString& program)
     : m_desktop(desktop)
-    , m_process(desktop.launch(QStringLiteral(QUILLORY_TRAY_PROBE), {}))
+    , m_process(desktop.launch(program.isEmpty() ? QStringLiteral(QUILLORY_TRAY_PROBE) : program, {}))
 {
 }
 

@@ -54,10 +54,11 @@ private:
     QProcess* m_tray = nullptr;
 };
 
-// Our probe program: reads its report lines as they come.
+// One of our programs on the desktop (the tray probe unless told): reads its report
+// lines as they come.
 class Probe {
 public:
-    explicit Probe(Desktop& desktop);
+    explicit Probe(Desktop& desktop, const QString& program = {});
     ~Probe();
     bool isRunning() const;
     // Waits for a line starting with `prefix` (and passing `accept`), after the lines
