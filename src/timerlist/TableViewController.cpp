@@ -150,6 +150,8 @@ void TableViewController::loadView()
     auto& scroll = root->addSubview(std::make_unique<View>());
     auto& table = scroll.addSubview(std::make_unique<TableView>());
     auto& empty = root->addSubview(std::make_unique<View>());
+    empty.setHidden(true);
+    empty.setAlphaValue(0);
     auto& noTimers = empty.addSubview(std::make_unique<Label>());
     noTimers.setFont(QLRFont::fontOfSize(15, QLRFontWeight::QLRFontWeightMedium));
     noTimers.setTextColor(Color::system(SystemColor::SecondaryLabel));
