@@ -3,6 +3,7 @@
 #include "core/DefaultsManager.h"
 #include "core/QLRLog.h"
 #include "model/DataModelProtocol.h"
+#include "model/StoreNotifications.h"
 #include "model/Timer.h"
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Clock.h"
@@ -135,7 +136,7 @@ void TableViewController::observeNotifications()
     if (!object)
         return;
     m_dataModelToken = NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("DataModelDidFetchRemindersNotification"), object,
+        StoreNotifications::dataModelDidFetchReminders, object,
         [this](const platform::foundation::Notification&) { reloadTableViewData(); });
 }
 
