@@ -25,7 +25,7 @@ constexpr double clockX = 14;
 constexpr double textX = 66;
 constexpr double removeSize = 22;
 constexpr double rightMargin = 12;
-constexpr double absoluteWidth = 96;
+constexpr double absoluteWidth = 84;
 
 Image removeButtonImage()
 {
@@ -114,15 +114,17 @@ void TableCellView::setFrame(const Rect& frame)
 void TableCellView::layoutOutlets()
 {
     const double w = bounds().width();
-    const double textWidth = std::max(0.0, w - textX - removeSize - 2 * rightMargin);
+    const double right = w - rightMargin;
+    // Remaining time and due time share the upper line; the description and, on hover,
+    // the remove button the lower one.
     if (auto* label = timerLabel())
-        label->setFrame(Rect(textX, 38, std::max(0.0, textWidth - absoluteWidth), 20));
+        label->setFrame(Rect(textX, 38, std::max(0.0, right - absoluteWidth - 4 - textX), 20));
     if (auto* label = absoluteTimeLabel())
-        label->setFrame(Rect(textX + textWidth - absoluteWidth, 39, absoluteWidth, 18));
+        label->setFrame(Rect(right - absoluteWidth, 39, absoluteWidth, 18));
     if (auto* field = descriptionTextField())
-        field->setFrame(Rect(textX - 2, 11, textWidth + 2, 22));
+        field->setFrame(Rect(textX - 2, 11, std::max(0.0, right - removeSize - 4 - textX + 2), 22));
     if (auto* button = removeButton())
-        button->setFrame(Rect(w - rightMargin - removeSize, (height - removeSize) / 2, removeSize, removeSize));
+        button->setFrame(Rect(right - removeSize, 11, removeSize, removeSize));
     if (auto* separator = separatorView())
         separator->setFrame(Rect(textX, 0, std::max(0.0, w - textX), 1));
 }
