@@ -6,9 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -40,64 +40,27 @@ inline QString stateDir()
     return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/io.tessaly.Quillory");
 }
 
-inline QString storePath()
-{
-    return dataDir() + QStringLiteral("/Quillory.storedata");
-}
-
-// The timers of the store file, read the plain way: one object per timer.
+// The timers of the store, read through the store tool so that the test never depends
+// on the file's layout.
 inline std::vector<StoredTimer> readStore()
 {
     std::vector<StoredTimer> timers;
-    QFile file(storePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QProcess tool;
+    tool.start(QStringLiteral(QUILLORY_STORE_TOOL), {QStringLiteral("list")});
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return timers;
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("object"))
-                timers.push_back({});
-            const QString key = xml.attributes().value(QStringLiteral("key")).toString();
-            if (timers.empty() || (xml.name() != QLatin1String("string") && xml.name() != QLatin1String("date")))
-                continue;
-            const QString text = xml.readElementText();
-            if (key == QLatin1String("timer_description"))
-                timers.back().description = text;
-            else if (key == QLatin1String("timer_creation_date"))
-                timers.back().created = QDateTime::fromString(text, Qt::ISODateWithMs);
-            else if (key == QLatin1String("deliveryDate"))
-                timers.back().due = QDateTime::fromString(text, Qt::ISODateWithMs);
-        }
+    static const QRegularExpression line(QStringLiteral(R"(^timer (-?\d+) (-?\d+) (.*)$)"));
+    for (const QString& l : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto m = line.match(l);
+        if (!m.hasMatch())
+            continue;
+        StoredTimer timer;
+        timer.due = QDateTime::fromMSecsSinceEpoch(m.captured(1).toLongLong(), Qt::UTC);
+        timer.created = QDateTime::fromMSecsSinceEpoch(m.captured(2).toLongLong(), Qt::UTC);
+        timer.description = m.captured(3);
+        timers.push_back(timer);
     }
     return timers;
-}
-
-// A store file of one timer whose notification falls due at `due`, as the program
-// writes it.
-inline bool writeStore(const QString& description, const QDateTime& created, const QDateTime& due)
-{
-    QDir().mkpath(dataDir());
-    QFile file(storePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const auto iso = [](const QDateTime& d) { return d.toUTC().toString(Qt::ISODateWithMs).toUtf8(); };
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<store format=\"1\" model=\"Quillory\" modelVersion=\"1\">\n"
-                     "<object entity=\"Timer\"><date key=\"timer_creation_date\">" + iso(created) + "</date>"
-                     "<string key=\"timer_description\">" + description.toUtf8() + "</string>"
-                     "<record key=\"timer_notification\"><string key=\"actionButtonTitle\">Later</string>"
-                     "<list key=\"additionalActions\">"
-                     "<record><string key=\"identifier\">RemindMeIn5Minutes</string><string key=\"title\">Remind Me in 5 Minutes</string></record>"
-                     "<record><string key=\"identifier\">RemindMeIn1Hour</string><string key=\"title\">Remind Me in an Hour</string></record>"
-                     "<record><string key=\"identifier\">RemindMeTomorrow</string><string key=\"title\">Remind Me Tomorrow</string></record>"
-                     "<record><string key=\"identifier\">Ignore</string><string key=\"title\">Ignore</string></record></list>"
-                     "<date key=\"deliveryDate\">" + iso(due) + "</date><boolean key=\"hasActionButton\">true</boolean>"
-                     "<string key=\"identifier\">6F1C2A9E-3B7D-4E21-9A55-0C8D7E6B5A41</string>"
-                     "<string key=\"informativeText\">1 minute timer</string><string key=\"otherButtonTitle\"/>"
-                     "<string key=\"soundName\">DefaultSound</string>"
-                     "<string key=\"title\">" + description.toUtf8() + "</string></record></object>\n</store>\n";
-    return file.write(xml) == xml.size();
 }
 
 // Settings written before a start: the first-launch popover stays closed.
