@@ -25,7 +25,7 @@ constexpr double clockX = 14;
 constexpr double textX = 66;
 constexpr double removeSize = 22;
 constexpr double rightMargin = 12;
-constexpr double absoluteWidth = 96;
+constexpr double absoluteWidth = 84;
 
 Image removeButtonImage()
 {
@@ -114,31 +114,34 @@ void TableCellView::setFrame(const Rect& frame)
 void TableCellView::layoutOutlets()
 {
     const double w = bounds().width();
-    const double textWidth = std::max(0.0, w - textX - removeSize - 2 * rightMargin);
+    const double right = w - rightMargin;
+    // Remaining time and due time share the upper line; the description and, on hover,
+    // the remove button the lower one.
     if (auto* label = timerLabel())
-        label->setFrame(Rect(textX, 38, std::max(0.0, textWidth - absoluteWidth), 20));
+        label->setFrame(Rect(textX, 38, std::max(0.0, right - absoluteWidth - 4 - textX), 20));
     if (auto* label = absoluteTimeLabel())
-        label->setFrame(Rect(textX + textWidth - absoluteWidth, 39, absoluteWidth, 18));
+        label->setFrame(Rect(right - absoluteWidth, 39, absoluteWidth, 18));
     if (auto* field = descriptionTextField())
-        field->setFrame(Rect(textX - 2, 11, textWidth + 2, 22));
+        field->setFrame(Rect(textX - 2, 11, std::max(0.0, right - removeSize - 4 - textX + 2), 22));
     if (auto* button = removeButton())
-        button->setFrame(Rect(w - rightMargin - removeSize, (height - removeSize) / 2, removeSize, removeSize));
+        button->setFrame(Rect(right - removeSize, 11, removeSize, removeSize));
     if (auto* separator = separatorView())
         separator->setFrame(Rect(textX, 0, std::max(0.0, w - textX), 1));
 }
 
 void TableCellView::removeAction(Button*)
 {
-    if (m_delegate)
-        m_delegate->didSelectDelete(*this);
+    if (TableCellViewDelegate* delegate = m_delegate.get())
+        delegate->didSelectDelete(*this);
 }
 
 void TableCellView::controlTextDidEndEditing(const platform::foundation::Notification& notification)
 {
     TextField* field = descriptionTextField();
-    if (!field || notification.object != field || !field->superview() || !m_delegate)
+    TableCellViewDelegate* delegate = m_delegate.get();
+    if (!field || notification.object != field || !field->superview() || !delegate)
         return;
-    m_delegate->didSetDescription(*field->superview(), field->stringValue());
+    delegate->didSetDescription(*field->superview(), field->stringValue());
 }
 
 // Always towards full or no opacity: an exit and a quick re-entry must not leave the

@@ -3,6 +3,7 @@
 #include "core/DefaultsManager.h"
 #include "core/QLRLog.h"
 #include "model/DataModelProtocol.h"
+#include "model/StoreNotifications.h"
 #include "model/Timer.h"
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Clock.h"
@@ -83,6 +84,9 @@ TableViewController::TableViewController()
 
 TableViewController::~TableViewController()
 {
+    // Rows torn down with the view after this (an edit ending as its field goes) must
+    // not reach a half-destroyed list.
+    revokeWeakHandles();
     *m_alive = nullptr;
 }
 
@@ -135,7 +139,7 @@ void TableViewController::observeNotifications()
     if (!object)
         return;
     m_dataModelToken = NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("DataModelDidFetchRemindersNotification"), object,
+        StoreNotifications::dataModelDidFetchReminders, object,
         [this](const platform::foundation::Notification&) { reloadTableViewData(); });
 }
 
@@ -150,6 +154,8 @@ void TableViewController::loadView()
     auto& scroll = root->addSubview(std::make_unique<View>());
     auto& table = scroll.addSubview(std::make_unique<TableView>());
     auto& empty = root->addSubview(std::make_unique<View>());
+    empty.setHidden(true);
+    empty.setAlphaValue(0);
     auto& noTimers = empty.addSubview(std::make_unique<Label>());
     noTimers.setFont(QLRFont::fontOfSize(15, QLRFontWeight::QLRFontWeightMedium));
     noTimers.setTextColor(Color::system(SystemColor::SecondaryLabel));

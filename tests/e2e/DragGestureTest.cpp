@@ -90,7 +90,12 @@ protected:
         const QString placed = host->waitForLine(QStringLiteral("placed ") + where, 10, onScreen);
         EXPECT_FALSE(placed.isEmpty()) << host->transcript().toStdString();
         host->waitForLine(QStringLiteral("granted "), 1);
-        return parseRect(placed);
+        const QRect rect = parseRect(placed);
+        const double wanted = field(placed, QStringLiteral("wanted"));
+        std::cout << where.toStdString() << ": asked for " << wanted << " x 22, gave " << rect.width() << " x "
+                  << rect.height() << " at (" << rect.x() << ", " << rect.y() << ")\n";
+        EXPECT_EQ(rect.width(), wanted);
+        return rect;
     }
 
     // Presses on the icon, drags there in steps, takes a screenshot, releases; checks
@@ -108,11 +113,12 @@ protected:
         for (int i = 1; i <= steps; ++i) {
             const QPoint p = press + drag.offset * i / steps;
             moveTo(p);
-            lastDrag = host->waitForLine(QStringLiteral("drag %1 %2 ").arg(p.x()).arg(p.y()), 5);
-            ASSERT_FALSE(lastDrag.isEmpty()) << "motion lost\n" << host->transcript().toStdString();
+            // The first drag past the icon's threshold shows the panel at once.
             if (i == 1) {
                 EXPECT_FALSE(host->waitForLine(QStringLiteral("panel shown"), 5).isEmpty());
             }
+            lastDrag = host->waitForLine(QStringLiteral("drag %1 %2 ").arg(p.x()).arg(p.y()), 5);
+            ASSERT_FALSE(lastDrag.isEmpty()) << "motion lost\n" << host->transcript().toStdString();
         }
         // Let the springs settle and the panel paint.
         e2e::waitFor([] { return false; }, 0.8);
@@ -168,9 +174,12 @@ TEST_P(DragGestureInTray, DueDateFollowsTheDistanceWithAndWithoutShift)
     }
     const QRect icon = startHost(QStringLiteral("tray"));
     ASSERT_FALSE(icon.isEmpty());
-    std::cout << "tray gave the item " << icon.width() << " x " << icon.height() << "\n";
     const QImage before = desktop.screenshot(QStringLiteral("gesture-before-") + mode);
     ASSERT_FALSE(before.isNull());
+    // The icon shows in the tray: its dark glyph on a lighter ground, not a black box.
+    const int dark = darkPixelsIn(before, icon);
+    EXPECT_GT(dark, 10);
+    EXPECT_LT(dark, icon.width() * icon.height() / 2);
 
     const QPoint press = icon.center();
     const Drag drags[] = {

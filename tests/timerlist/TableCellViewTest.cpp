@@ -168,7 +168,6 @@ TEST_F(ListCell, DrawsTheRowBackgroundAndTheClock)
     settle();
     const QImage image = list.view().renderToImage(1.0);
     ASSERT_FALSE(image.isNull());
-    image.save(QStringLiteral("/tmp/quillory-timerlist-test.png"));
     // y-down image rows: the title bar at the top, row 0 below it, row 1 below that.
     const QColor titleBar = image.pixelColor(160, 5);
     EXPECT_NEAR(titleBar.redF(), 0.23, 0.02);

@@ -139,7 +139,10 @@ TEST_F(ListController, OpeningRemovesTimersOverdueLongerThanTheInterval)
 TEST_F(ListController, WithoutAutomaticRemovalNothingGoesAndTheEmptyStateIsRightOnFirstShowing)
 {
     Defaults::standard().setBool(DefaultsManager::AutomaticallyRemoveOldTimers(), false);
-    // An empty store: the empty state shows at once.
+    // The list is made lazily, after the store's load was reported.
+    list.setDataModel(nullptr);
+    clock.runPosted();
+    list.setDataModel(manager.get());
     show();
     settle();
     EXPECT_FALSE(fake->calls.join(u',').contains(QStringLiteral("removeOverdueTimers")));
@@ -151,7 +154,10 @@ TEST_F(ListController, WithoutAutomaticRemovalNothingGoesAndTheEmptyStateIsRight
 TEST_F(ListController, WithoutAutomaticRemovalTimersHideTheEmptyStateOnFirstShowing)
 {
     Defaults::standard().setBool(DefaultsManager::AutomaticallyRemoveOldTimers(), false);
-    addTimer(-20 * 3600);
+    list.setDataModel(nullptr);
+    clock.runPosted();
+    fake->timers.push_back({QString(), in(-21 * 3600), in(-20 * 3600)});
+    list.setDataModel(manager.get());
     show();
     settle();
     EXPECT_EQ(fake->timers.size(), 1u);

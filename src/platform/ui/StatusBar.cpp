@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QPointer>
 #include <QSurfaceFormat>
 #include <QWindow>
@@ -187,6 +188,15 @@ void StatusItem::setWindow(Window* window)
     if (!window) {
         setHostWindow(nullptr);
         return;
+    }
+    // Transparent only where the tray blends our pixels; elsewhere an unpainted pixel
+    // shows black, so the item stands on the desktop's own window colour.
+    if (!window->qtWindow()->handle()) {
+        const bool blended = m_bar.m_tray->hasManager() && m_bar.m_tray->offersAlphaVisual();
+        window->setOpaque(!blended);
+        if (!blended && window->backgroundColor().alpha() < 1)
+            window->setBackgroundColor(
+                graphics::Color::fromQColor(QGuiApplication::palette().color(QPalette::Window)));
     }
     window->setPlacedBySystem(true);
     if (m_length < 0 && window->frame().width() > 0)
