@@ -68,31 +68,15 @@ inline std::vector<StoredTimer> readStore()
     return timers;
 }
 
-// A store file of one timer whose notification falls due at `due`, as the program
-// writes it.
+// A store of one timer due at `due` (it starts now), with its notification in the
+// schedule, as the program makes it; written through the store tool.
 inline bool writeStore(const QString& description, const QDateTime& created, const QDateTime& due)
 {
-    QDir().mkpath(dataDir());
-    QFile file(storePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const auto iso = [](const QDateTime& d) { return d.toUTC().toString(Qt::ISODateWithMs).toUtf8(); };
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<store format=\"1\" model=\"Quillory\" modelVersion=\"1\">\n"
-                     "<object entity=\"Timer\"><date key=\"timer_creation_date\">" + iso(created) + "</date>"
-                     "<string key=\"timer_description\">" + description.toUtf8() + "</string>"
-                     "<record key=\"timer_notification\"><string key=\"actionButtonTitle\">Later</string>"
-                     "<list key=\"additionalActions\">"
-                     "<record><string key=\"identifier\">RemindMeIn5Minutes</string><string key=\"title\">Remind Me in 5 Minutes</string></record>"
-                     "<record><string key=\"identifier\">RemindMeIn1Hour</string><string key=\"title\">Remind Me in an Hour</string></record>"
-                     "<record><string key=\"identifier\">RemindMeTomorrow</string><string key=\"title\">Remind Me Tomorrow</string></record>"
-                     "<record><string key=\"identifier\">Ignore</string><string key=\"title\">Ignore</string></record></list>"
-                     "<date key=\"deliveryDate\">" + iso(due) + "</date><boolean key=\"hasActionButton\">true</boolean>"
-                     "<string key=\"identifier\">6F1C2A9E-3B7D-4E21-9A55-0C8D7E6B5A41</string>"
-                     "<string key=\"informativeText\">1 minute timer</string><string key=\"otherButtonTitle\"/>"
-                     "<string key=\"soundName\">DefaultSound</string>"
-                     "<string key=\"title\">" + description.toUtf8() + "</string></record></object>\n</store>\n";
-    return file.write(xml) == xml.size();
+    Q_UNUSED(created);
+    QProcess tool;
+    const double seconds = QDateTime::currentDateTimeUtc().msecsTo(due) / 1000.0;
+    tool.start(QStringLiteral(QUILLORY_STORE_TOOL), {QStringLiteral("add"), QString::number(seconds), description});
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 // Settings written before a start: the first-launch popover stays closed.
