@@ -6,6 +6,7 @@
 #include "model/CoreDataDataModel.h"
 #include "model/CoreDataStack.h"
 #include "model/FakeDataModel.h"
+#include "platform/data/ArrayController.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Popover.h"
@@ -232,4 +233,25 @@ TEST_F(AppTest, ALaterLaunchLeavesThePopoverClosed)
     later.applicationDidFinishLaunching();
     EXPECT_FALSE(later.appController()->presentPopover());
     EXPECT_FALSE(later.appController()->hasPopover() && later.appController()->tableViewPopover().isShown());
+}
+
+// After each store change the list is given the active store's array controller again,
+// so a store that replaced its controller is what the list shows.
+TEST_F(AppTest, AStoreChangeHandsTheListTheStoresArrayControllerAgain)
+{
+    fakeStore = true;
+    launch();
+    EXPECT_EQ(app->tableViewController().arrayController(), nullptr);
+    platform::data::ArrayController replaced;
+    fake->controller = &replaced;
+    fake->storeDelegate->dataModelDidChange(*fake);
+    EXPECT_EQ(app->tableViewController().arrayController(), nullptr) << "not within the report";
+    clock.runPosted();
+    clock.runPosted();
+    EXPECT_EQ(app->tableViewController().arrayController(), &replaced);
+    fake->controller = nullptr;
+    fake->storeDelegate->dataModelDidChange(*fake);
+    clock.runPosted();
+    clock.runPosted();
+    EXPECT_EQ(app->tableViewController().arrayController(), nullptr);
 }
