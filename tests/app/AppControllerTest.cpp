@@ -9,6 +9,7 @@
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
@@ -17,11 +18,15 @@
 #include "statusitem/QuickDescriptionFakes.h"
 #include "support/ManualClockFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace quillory;
 using namespace testsupport;
@@ -254,4 +259,34 @@ TEST_F(AppTest, AStoreChangeHandsTheListTheStoresArrayControllerAgain)
     clock.runPosted();
     clock.runPosted();
     EXPECT_EQ(app->tableViewController().arrayController(), nullptr);
+}
+
+// However the program ends, will-terminate runs once and the store is saved, and the
+// loop ends with status 0.
+TEST_F(AppTest, EveryWayOfEndingSavesTheStore)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+    } cases[] = {
+        {"terminate", [] { platform::ui::Application::shared().terminate(); }},
+        {"quit", [] { QCoreApplication::quit(); }},
+        {"SIGTERM", [] { ::raise(SIGTERM); }},
+        {"SIGINT", [] { ::raise(SIGINT); }},
+    };
+    auto& application = platform::ui::Application::shared();
+    for (const Case& c : cases) {
+        fakeStore = true;
+        AppDelegate delegate([this] { return std::make_unique<AppController>(environment()); });
+        application.setDelegate(&delegate);
+        QTimer::singleShot(0, [&] {
+            fake->calls.clear();
+            c.end();
+        });
+        const int status = application.run();
+        application.setDelegate(nullptr);
+        EXPECT_EQ(status, 0) << c.what;
+        ASSERT_NE(delegate.appController(), nullptr) << c.what;
+        EXPECT_EQ(fake->calls, QStringList{"save"}) << c.what;
+    }
 }
