@@ -59,6 +59,8 @@ QProcessEnvironment Desktop::environment() const
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const QString& name : m_variables.keys())
+        env.insert(name, m_variables.value(name));
     return env;
 }
 
@@ -170,6 +172,44 @@ bool Desktop::startCompositor()
                                                       QStringLiteral("--config"), QStringLiteral("/dev/null")});
     if (!picom || !waitForProbe(QStringLiteral("compositor=1"))) {
         m_error = QStringLiteral("picom did not take the compositor selection");
+        return false;
+    }
+    return true;
+}
+
+void Desktop::setVariable(const QString& name, const QString& value)
+{
+    m_variables.insert(name, value);
+}
+
+bool Desktop::startNotificationServer(const QString& dunstConfig)
+{
+    QProcess* bus = launch(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus)
+        return false;
+    QString address;
+    waitFor(
+        [&] {
+            bus->waitForReadyRead(10);
+            if (bus->canReadLine())
+                address = QString::fromUtf8(bus->readLine()).trimmed();
+            return !address.isEmpty() || bus->state() != QProcess::Running;
+        },
+        10);
+    if (address.isEmpty()) {
+        m_error = QStringLiteral("dbus-daemon gave no address: %1").arg(QString::fromUtf8(bus->readAllStandardError()));
+        return false;
+    }
+    setVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+
+    QProcess* dunst = launch(QStringLiteral("dunst"), {QStringLiteral("-config"), dunstConfig});
+    if (!dunst)
+        return false;
+    // dunstctl answers once dunst owns the notification service on our bus.
+    if (!waitFor([this] { return !run(QStringLiteral("dunstctl"), {QStringLiteral("count")}, 2).isEmpty(); }, 10)) {
+        m_error = QStringLiteral("dunst did not take the notification service: %1")
+                      .arg(QString::fromUtf8(dunst->readAllStandardError()));
         return false;
     }
     return true;

@@ -31,6 +31,12 @@ public:
     bool startTray();
     void stopTray();
     bool startCompositor();
+    // A private session bus and dunst on it, reading `dunstConfig`, as the notification
+    // server; every program started afterwards talks to that bus.
+    bool startNotificationServer(const QString& dunstConfig);
+
+    // Also set for every program this desktop starts or runs from now on.
+    void setVariable(const QString& name, const QString& value);
 
     QString display() const { return m_display; }
     QString error() const { return m_error; }
@@ -52,6 +58,7 @@ private:
     QString m_error;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QProcess* m_tray = nullptr;
+    QProcessEnvironment m_variables;
 };
 
 // One of our programs on the desktop (the tray probe unless told): reads its report
