@@ -5,7 +5,6 @@
 #include "platform/graphics/QtCoordinates.h"
 #include "platform/layers/Renderer.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -271,14 +270,6 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask)
     , m_responders(std::make_unique<ResponderState>())
 {
     liveWindows().push_back(this);
-    static const bool desktopHooksChecked = [] {
-        // The display's hooks, unless someone installed their own first. Kept to the
-        // end of the process: the server drops what they hold when we disconnect.
-        if (!hooksRef())
-            hooksRef() = DesktopWindowHooks::forDisplay().release();
-        return true;
-    }();
-    (void)desktopHooksChecked;
     m_host->setGeometry(screenSpace().toQt(contentRect).toAlignedRect());
     static bool watchingFocus = false;
     if (!watchingFocus) {
