@@ -297,8 +297,13 @@ Window::~Window()
     revokeWeakHandles();
     std::erase(liveWindows(), this);
     Application::shared().windowDestroyed(Application::WindowToken(), this);
-    if (m_visible)
+    if (m_visible && !m_placedBySystem) {
+        const quintptr id = nativeWindowId();
         m_host->hide();
+        // What the hooks hold for it (a keyboard grab) goes with it.
+        if (WindowSystemHooks* hooks = hooksRef())
+            hooks->windowDidHide(*this, id);
+    }
     if (m_contentView) {
         m_contentView->layer().setInvalidationHandler(nullptr);
         m_contentView->setHostWindow(View::WindowToken(), nullptr);
