@@ -132,7 +132,10 @@ void QuickDescriptionViewController::viewDidLoad()
     }
     if (ui::Button* button = saveButton()) {
         button->setAction([this](ui::Button&) { saveAction(); });
-        ui::AttributedString styled(button->title(), ui::TextAttributes{darkColor, button->font(), 0, std::nullopt});
+        ui::TextAttributes attributes;
+        attributes.foregroundColor = darkColor;
+        attributes.font = button->font();
+        ui::AttributedString styled(button->title(), attributes);
         button->setAttributedTitle(styled);
     }
     updateButtonTitle();

@@ -131,16 +131,17 @@ void TableCellView::layoutOutlets()
 
 void TableCellView::removeAction(Button*)
 {
-    if (m_delegate)
-        m_delegate->didSelectDelete(*this);
+    if (TableCellViewDelegate* delegate = m_delegate.get())
+        delegate->didSelectDelete(*this);
 }
 
 void TableCellView::controlTextDidEndEditing(const platform::foundation::Notification& notification)
 {
     TextField* field = descriptionTextField();
-    if (!field || notification.object != field || !field->superview() || !m_delegate)
+    TableCellViewDelegate* delegate = m_delegate.get();
+    if (!field || notification.object != field || !field->superview() || !delegate)
         return;
-    m_delegate->didSetDescription(*field->superview(), field->stringValue());
+    delegate->didSetDescription(*field->superview(), field->stringValue());
 }
 
 // Always towards full or no opacity: an exit and a quick re-entry must not leave the

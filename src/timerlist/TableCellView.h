@@ -25,8 +25,9 @@ namespace quillory {
 
 class TableCellView;
 
-// What a row of the timer list asks of the list.
-class TableCellViewDelegate {
+// What a row of the timer list asks of the list. Held weakly by the rows: a row that
+// outlives the list (fading out, or torn down after it) asks nobody.
+class TableCellViewDelegate : public virtual platform::ui::Weakable {
 public:
     virtual ~TableCellViewDelegate() = default;
     // The row's remove button was pressed.
@@ -75,8 +76,8 @@ public:
     void setDescriptionTextField(platform::ui::TextField* field);
     QLRSeparatorView* separatorView() const { return m_separatorView.get(); }
     void setSeparatorView(QLRSeparatorView* view) { m_separatorView = view; }
-    TableCellViewDelegate* delegate() const { return m_delegate; }
-    // Not owned; the list sets it each time it hands the cell out.
+    TableCellViewDelegate* delegate() const { return m_delegate.get(); }
+    // The list sets it each time it hands the cell out.
     void setDelegate(TableCellViewDelegate* delegate) { m_delegate = delegate; }
     double animationDuration() const { return m_animationDuration; }
 
@@ -114,7 +115,7 @@ private:
     platform::ui::WeakRef<platform::ui::Button> m_removeButton;
     platform::ui::WeakRef<platform::ui::TextField> m_descriptionTextField;
     platform::ui::WeakRef<QLRSeparatorView> m_separatorView;
-    TableCellViewDelegate* m_delegate = nullptr;
+    platform::ui::WeakRef<TableCellViewDelegate> m_delegate;
     double m_animationDuration = animationDurationDefault;
     std::optional<TimerKey> m_representedTimer;
     std::optional<QString> m_objectValue;

@@ -84,6 +84,9 @@ TableViewController::TableViewController()
 
 TableViewController::~TableViewController()
 {
+    // Rows torn down with the view after this (an edit ending as its field goes) must
+    // not reach a half-destroyed list.
+    revokeWeakHandles();
     *m_alive = nullptr;
 }
 

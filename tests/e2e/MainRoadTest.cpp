@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -38,35 +38,25 @@ QString configDir()
            + QStringLiteral("/io.tessaly.Quillory");
 }
 
-QString storePath()
-{
-    return dataDir() + QStringLiteral("/Quillory.storedata");
-}
-
-// The timers of the store file, read the plain way: one object per timer.
+// The timers of the store, read through the store tool so that the test never depends
+// on the file's layout.
 std::vector<StoredTimer> readStore()
 {
     std::vector<StoredTimer> timers;
-    QFile file(storePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QProcess tool;
+    tool.start(QStringLiteral(QUILLORY_STORE_TOOL), {QStringLiteral("list")});
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return timers;
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("object"))
-                timers.push_back({});
-            const QString key = xml.attributes().value(QStringLiteral("key")).toString();
-            if (timers.empty() || (xml.name() != QLatin1String("string") && xml.name() != QLatin1String("date")))
-                continue;
-            const QString text = xml.readElementText();
-            if (key == QLatin1String("timer_description"))
-                timers.back().description = text;
-            else if (key == QLatin1String("timer_creation_date"))
-                timers.back().created = QDateTime::fromString(text, Qt::ISODateWithMs);
-            else if (key == QLatin1String("deliveryDate"))
-                timers.back().due = QDateTime::fromString(text, Qt::ISODateWithMs);
-        }
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (fields.size() < 3 || fields[0] != QLatin1String("timer"))
+            continue;
+        StoredTimer timer;
+        timer.due = QDateTime::fromMSecsSinceEpoch(fields[1].toLongLong(), Qt::UTC);
+        timer.created = QDateTime::fromMSecsSinceEpoch(fields[2].toLongLong(), Qt::UTC);
+        timer.description = fields.mid(3).join(QLatin1Char(' '));
+        timers.push_back(timer);
     }
     return timers;
 }
