@@ -17,7 +17,6 @@
 
 namespace e2e {
 
-
 struct StoredTimer {
     QString description;
     QDateTime created;
@@ -35,9 +34,13 @@ inline QString configDir()
            + QStringLiteral("/io.tessaly.Quillory");
 }
 
+// Where the program keeps its schedule (as the notification centre finds it).
 inline QString stateDir()
 {
-    return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/io.tessaly.Quillory");
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/io.tessaly.Quillory");
 }
 
 // The timers of the store, read through the store tool so that the test never depends
