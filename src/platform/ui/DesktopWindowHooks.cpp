@@ -53,8 +53,10 @@ void DesktopWindowHooks::windowWillShow(Window& window, quintptr nativeId)
     if (level >= WindowLevel::keepAbove && level < WindowLevel::shielding)
         m_stacking->setFloatingOnAllDesktops(id);
     m_shapes.erase(nativeId);
-    if (isShielding(window) && !window.isOpaque() && !m_compositor->isActive()) {
-        // Shown as nothing until it paints, so mapping it shows no black.
+    if (!window.isOpaque() && !m_compositor->isActive()) {
+        // Nothing blends a translucent window, so it is cut to what it paints (the
+        // popover's arrow, a panel's rounded corners): shown as nothing until it
+        // paints, so mapping it shows no black.
         const QWindow* qt = window.qtWindow();
         const double ratio = qt ? qt->devicePixelRatio() : 1.0;
         x11::PaintedShape& shape = m_shapes[nativeId];

@@ -3,8 +3,8 @@
 // drag panel) is raised above everything once mapped and takes the keyboard while it
 // shows, so Escape and the modifiers reach it though the pointer stays with the status
 // item; a watchdog gives the keyboard back if no path out of the gesture did. A
-// transparent shielding window with no compositor to blend it is cut down to the
-// pixels it paints, so the screen never turns black behind it. Windows that ignore
+// translucent window with no compositor to blend it is cut down to the pixels it
+// paints, so the screen never turns black behind it. Windows that ignore
 // the mouse get an empty input shape; windows kept above are sticky and off the
 // task bar.
 #include "platform/ui/Window.h"

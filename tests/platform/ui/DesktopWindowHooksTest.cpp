@@ -175,6 +175,32 @@ TEST_F(DesktopWindowHooksTest, WindowsThatCannotBeKeyOrAreNotShieldingTakeNoKeyb
     EXPECT_FALSE(hooks->isShaped(id));
 }
 
+TEST_F(DesktopWindowHooksTest, AnyTranslucentWindowIsCutToWhatItPaintsWithoutACompositor)
+{
+    // A popover-like window: clear around what it draws, at an ordinary level.
+    for (const bool composited : {false, true}) {
+        compositor->active = composited;
+        KeyPanel popover(Rect(0, 0, 60, 40), WindowStyle::borderless);
+        popover.setBackgroundColor(Color::clear());
+        popover.setOpaque(false);
+        popover.orderFront();
+        const auto id = platform::x11::WindowId(popover.nativeWindowId());
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(hooks->isShaped(id), !composited);
+        EXPECT_EQ(keyboard->grabsTaken, 0);
+        EXPECT_TRUE(stacking->raised.empty());
+        if (!composited) {
+            QImage pixels(60, 40, QImage::Format_ARGB32_Premultiplied);
+            pixels.fill(Qt::transparent);
+            QPainter(&pixels).fillRect(QRect(0, 10, 60, 30), Qt::white);
+            hooks->windowDidPaint(popover, id, pixels, pixels.rect());
+            EXPECT_EQ(shaper->visible[id], (platform::x11::PixelRects{PixelRect{0, 10, 60, 30}}));
+        }
+        popover.orderOut();
+        EXPECT_FALSE(hooks->isShaped(id));
+    }
+}
+
 TEST_F(DesktopWindowHooksTest, ThePanelsAsWindowsSwitchLeavesTheShieldAlone)
 {
     ::setenv("QUILLORY_PANELS_AS_WINDOWS", "1", 1);
@@ -184,7 +210,8 @@ TEST_F(DesktopWindowHooksTest, ThePanelsAsWindowsSwitchLeavesTheShieldAlone)
     ::unsetenv("QUILLORY_PANELS_AS_WINDOWS");
     EXPECT_TRUE(stacking->raised.empty());
     EXPECT_EQ(keyboard->grabsTaken, 0);
-    EXPECT_FALSE(hooks->isShaped(id));
+    // Still translucent with nothing to blend it, so still cut to what it paints.
+    EXPECT_TRUE(hooks->isShaped(id));
 }
 
 } // namespace
