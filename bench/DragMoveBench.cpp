@@ -39,6 +39,9 @@ static void BM_DragMove(benchmark::State& state)
     pointer.position = item.center();
     panel->didMouseDown({});
     panelWindow.makeKeyAndOrderFront();
+    // Let Qt expose the window, or nothing would really be painted.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     panel->showWindowAndStartDrag();
     clock.advance(2.0);
     platform::ui::MouseEvent drag;
@@ -55,8 +58,8 @@ static void BM_DragMove(benchmark::State& state)
         ++i;
         panel->didMouseDragged(drag);
         panelWindow.displayIfNeeded();
-        const Rect r = panelWindow.lastRepaintedRect();
-        area += r.width() * r.height();
+        for (const Rect& r : panelWindow.lastRepaintedRects())
+            area += r.width() * r.height();
     }
     state.counters["repaintedPixelsPerMove"] = benchmark::Counter(area / std::max(1, i));
     state.counters["screenPixels"] = 1920.0 * 1080.0;

@@ -25,6 +25,7 @@ bool g_debugOutlines = false;
 struct Frame {
     double dpr = 1;
     std::vector<Rect> dirty; // root space; empty = all
+    std::vector<Rect> disjoint; // the same area in pieces that never overlap
     Rect dirtyBounds;
 };
 
@@ -43,38 +44,65 @@ Path outlineOf(const LayerState& s)
     return s.cornerRadius > 0 ? Path::roundedRect(s.bounds, s.cornerRadius) : Path::rect(s.bounds);
 }
 
-// Three box blurs approximate a Gaussian; `radius` in device pixels, alpha only matters.
-void blurAlpha(QImage& image, int radius)
+// One box blur of `radius` along rows or columns, edges clamped. `line` is scratch.
+void boxBlur(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius, bool rows, std::vector<int>& line)
 {
-    if (radius <= 0)
-        return;
-    const int w = image.width(), h = image.height();
-    std::vector<int> line(std::max(w, h));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                line[x] = qAlpha(row[x]);
-            int sum = 0;
-            for (int x = -radius; x <= radius; ++x)
-                sum += line[std::clamp(x, 0, w - 1)];
-            for (int x = 0; x < w; ++x) {
-                row[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
-                sum += line[std::min(x + radius + 1, w - 1)] - line[std::max(x - radius, 0)];
-            }
-        }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[y] = qAlpha(reinterpret_cast<QRgb*>(image.scanLine(y))[x]);
-            int sum = 0;
-            for (int y = -radius; y <= radius; ++y)
-                sum += line[std::clamp(y, 0, h - 1)];
-            for (int y = 0; y < h; ++y) {
-                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
-                sum += line[std::min(y + radius + 1, h - 1)] - line[std::max(y - radius, 0)];
-            }
+    const int lines = rows ? h : w, length = rows ? w : h;
+    const std::size_t step = rows ? 1 : std::size_t(w), lineStep = rows ? std::size_t(w) : 1;
+    const int window = 2 * radius + 1;
+    // A multiply and a shift instead of a division per pixel (sums stay below 2^16).
+    const int inverse = (1 << 16) / window + 1;
+    line.resize(std::size_t(length) + 2 * radius + 1);
+    for (int l = 0; l < lines; ++l) {
+        const int* src = in.data() + l * lineStep;
+        int* dst = out.data() + l * lineStep;
+        // The line with its ends repeated `radius` times, so the sum needs no bounds checks.
+        for (int i = 0; i < radius; ++i)
+            line[i] = src[0];
+        for (int i = 0; i < length; ++i)
+            line[radius + i] = src[i * step];
+        for (int i = 0; i <= radius; ++i)
+            line[radius + length + i] = src[(length - 1) * step];
+        int sum = 0;
+        for (int i = 0; i < window; ++i)
+            sum += line[i];
+        for (int i = 0; i < length; ++i) {
+            dst[i * step] = (sum * inverse) >> 16;
+            sum += line[i + window] - line[i];
         }
     }
+}
+
+// The shadow of `source`: its alpha blurred (three box blurs approximate a Gaussian;
+// `radius` in device pixels), in `color`.
+QImage shadowImage(const QImage& source, int radius, const QColor& color)
+{
+    const int w = source.width(), h = source.height();
+    std::vector<int> alpha(std::size_t(w) * h), scratch(alpha.size());
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            alpha[std::size_t(y) * w + x] = qAlpha(row[x]);
+    }
+    if (radius > 0) {
+        std::vector<int> line;
+        for (int pass = 0; pass < 3; ++pass) {
+            boxBlur(alpha, scratch, w, h, radius, true, line);
+            boxBlur(scratch, alpha, w, h, radius, false, line);
+        }
+    }
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(source.devicePixelRatio());
+    const QRgb c = color.rgba();
+    const int cr = qRed(c), cg = qGreen(c), cb = qBlue(c), ca = qAlpha(c);
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = alpha[std::size_t(y) * w + x] * ca / 255;
+            row[x] = qRgba(cr * a / 255, cg * a / 255, cb * a / 255, a);
+        }
+    }
+    return out;
 }
 
 void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited = false);
@@ -144,61 +172,82 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
         return;
     }
 
-    // Opacity of a subtree and shadows apply to the subtree as one image.
+    // Opacity of a subtree and shadows apply to the subtree as one image. With dirty
+    // pieces, each piece gets its own small image (pieces that never overlap, or a
+    // translucent group would be drawn twice there), so a long shadowed line repaints a
+    // few small boxes rather than the box around it.
     const QTransform world = p.worldTransform();
     QRectF area = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
     if (p.hasClipping())
         area = area.intersected(p.transform().mapRect(p.clipBoundingRect()));
-    const QRectF target = QRectF(QPointF(std::floor(area.left()), std::floor(area.top())),
-                                 QPointF(std::ceil(area.right()), std::ceil(area.bottom())));
-    if (target.isEmpty()) {
+    if (area.isEmpty()) {
         p.restore();
         return;
     }
-    QImage buffer(int(target.width() * f.dpr), int(target.height() * f.dpr), QImage::Format_ARGB32_Premultiplied);
-    if (buffer.isNull()) {
-        p.restore();
-        return;
-    }
-    buffer.setDevicePixelRatio(f.dpr);
-    buffer.fill(Qt::transparent);
-    {
-        QPainter bp(&buffer);
-        bp.setRenderHints(p.renderHints());
-        bp.setTransform(world * QTransform::fromTranslate(-target.left(), -target.top()));
-        drawBody(bp, layer, toRoot, f);
-    }
-    p.resetTransform();
+    const int blurRadius = shadow ? int(std::lround(s.shadow.radius * f.dpr / 2)) : 0;
+    QPointF shadowOffset;
     if (shadow) {
-        QImage mask(buffer.size(), QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(f.dpr);
-        mask.fill(Qt::transparent);
-        {
-            QPainter mp(&mask);
-            if (s.shadow.path) {
-                mp.setRenderHint(QPainter::Antialiasing);
-                mp.setTransform(world * QTransform::fromTranslate(-target.left(), -target.top()));
-                mp.fillPath(s.shadow.path->toQPainterPath(), Qt::black);
-            } else {
-                mp.drawImage(QPointF(0, 0), buffer);
-            }
-        }
-        blurAlpha(mask, int(std::lround(s.shadow.radius * f.dpr / 2)));
-        {
-            QPainter mp(&mask);
-            mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            mp.fillRect(QRectF(0, 0, target.width(), target.height()), s.shadow.color.toQColor());
-        }
         // The offset is y-up in the superlayer's space.
         const QTransform parentWorld = QTransform(toSuper.toQTransform()).inverted() * world;
-        const QPointF shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
-        const double previous = p.opacity();
-        p.setOpacity(previous * opacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
-        p.drawImage(target.topLeft() + shadowOffset, mask);
-        p.setOpacity(previous);
+        shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
     }
-    p.setOpacity(p.opacity() * opacity);
-    p.drawImage(target.topLeft(), buffer);
+    // How far content outside a piece reaches into it: three blurs, then the offset.
+    const double reach = shadow ? 3.0 * blurRadius / f.dpr + std::hypot(shadowOffset.x(), shadowOffset.y()) + 1 : 0;
+
+    std::vector<QRectF> pieces;
+    if (f.dirty.empty() || !toRoot.isInvertible()) {
+        pieces.push_back(area);
+    } else {
+        const QTransform rootToWorld = toRoot.inverted().toQTransform() * world;
+        for (const Rect& d : f.disjoint) {
+            const QRectF piece = rootToWorld.mapRect(QRectF(d.x(), d.y(), d.width(), d.height())).intersected(area);
+            if (!piece.isEmpty())
+                pieces.push_back(piece);
+        }
+    }
+    p.resetTransform();
+    const double layerOpacity = p.opacity() * opacity;
+    for (const QRectF& piece : pieces) {
+        const QRectF wanted = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()))
+                                  .intersected(piece.adjusted(-reach, -reach, reach, reach));
+        const QRectF target = QRectF(QPointF(std::floor(wanted.left()), std::floor(wanted.top())),
+                                     QPointF(std::ceil(wanted.right()), std::ceil(wanted.bottom())));
+        if (target.isEmpty())
+            continue;
+        QImage buffer(int(target.width() * f.dpr), int(target.height() * f.dpr), QImage::Format_ARGB32_Premultiplied);
+        if (buffer.isNull())
+            continue;
+        buffer.setDevicePixelRatio(f.dpr);
+        buffer.fill(Qt::transparent);
+        const QTransform intoBuffer = world * QTransform::fromTranslate(-target.left(), -target.top());
+        {
+            QPainter bp(&buffer);
+            bp.setRenderHints(p.renderHints());
+            bp.setTransform(intoBuffer);
+            drawBody(bp, layer, toRoot, f);
+        }
+        p.save();
+        if (pieces.size() > 1 || !f.dirty.empty())
+            p.setClipRect(piece, Qt::IntersectClip);
+        if (shadow) {
+            QImage mask;
+            if (s.shadow.path) {
+                mask = QImage(buffer.size(), QImage::Format_ARGB32_Premultiplied);
+                mask.setDevicePixelRatio(f.dpr);
+                mask.fill(Qt::transparent);
+                QPainter mp(&mask);
+                mp.setRenderHint(QPainter::Antialiasing);
+                mp.setTransform(intoBuffer);
+                mp.fillPath(s.shadow.path->toQPainterPath(), Qt::black);
+            }
+            mask = shadowImage(s.shadow.path ? mask : buffer, blurRadius, s.shadow.color.toQColor());
+            p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
+            p.drawImage(target.topLeft() + shadowOffset, mask);
+        }
+        p.setOpacity(layerOpacity);
+        p.drawImage(target.topLeft(), buffer);
+        p.restore();
+    }
     p.restore();
 }
 
@@ -215,6 +264,16 @@ void Renderer::render(QPainter& painter, const Layer& root, double targetHeight,
         }
     if (!dirty.empty() && f.dirty.empty())
         return; // only empty rectangles: nothing to repaint
+    if (!f.dirty.empty()) {
+        // QRegion cuts overlapping rectangles into disjoint bands (any axis direction will do).
+        QRegion region;
+        for (const Rect& r : f.dirty) {
+            const Rect a = r.integral();
+            region += QRect(int(a.x()), int(a.y()), int(a.width()), int(a.height()));
+        }
+        for (const QRect& r : region)
+            f.disjoint.push_back(Rect(r.x(), r.y(), r.width(), r.height()));
+    }
 
     const graphics::QtCoordinates flip(targetHeight);
     painter.save();

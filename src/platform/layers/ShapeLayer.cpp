@@ -124,13 +124,15 @@ Rect ShapeLayer::contentExtent() const
 std::vector<Rect> ShapeLayer::changedArea() const
 {
     const LayerState& s = presentation();
-    // Only a bare stroked path of straight lines is cut into pieces; anything else repaints
-    // its whole extent.
-    if (m_fill || !m_stroke || !sublayers().empty() || s.shadow.opacity > 0 || s.backgroundColor || s.borderWidth > 0
-        || hasDrawHook() || !contents().isNull())
+    // Only a bare stroked path of straight lines, shadowed or not, is cut into pieces;
+    // anything else repaints its whole extent.
+    if (m_fill || !m_stroke || !sublayers().empty() || s.backgroundColor || s.borderWidth > 0
+        || hasDrawHook() || !contents().isNull() || (s.shadow.opacity > 0 && s.shadow.path))
         return Layer::changedArea();
     std::vector<Rect> out;
-    const double pad = m_lineWidth / 2 + (m_join == graphics::LineJoin::Miter ? m_lineWidth * 5 : 0) + 1;
+    double pad = m_lineWidth / 2 + (m_join == graphics::LineJoin::Miter ? m_lineWidth * 5 : 0) + 1;
+    if (s.shadow.opacity > 0) // as far as the blur and the offset carry it (see subtreeExtent)
+        pad += s.shadow.radius * 2 + 1 + std::hypot(s.shadow.offset.width, s.shadow.offset.height);
     std::optional<graphics::Point> current;
     graphics::Point subpathStart;
     constexpr double kPiece = 200; // fewer, longer pieces: Qt clips to a simple region faster

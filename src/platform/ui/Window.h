@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform::ui {
 
@@ -166,8 +167,10 @@ public:
     void setNeedsLayout();
     // The window's content as the screen would show it, at `scale` pixels per point.
     QImage renderToImage(double scale = 1.0);
-    // The dirty region repainted by the last display, in window coordinates (tests).
-    graphics::Rect lastRepaintedRect() const { return m_lastRepainted; }
+    // What the last display repainted, in window coordinates (tests, benchmarks): the
+    // separate pieces, and the box around them.
+    const std::vector<graphics::Rect>& lastRepaintedRects() const { return m_lastRepainted; }
+    graphics::Rect lastRepaintedRect() const;
 
     // For the x11 module and the status item: the native id (0 until shown).
     quintptr nativeWindowId() const;
@@ -201,8 +204,8 @@ private:
     std::unique_ptr<ViewController> m_contentViewController;
     View* m_contentView = nullptr;
     graphics::Rect m_frame;
-    graphics::Rect m_dirty;
-    graphics::Rect m_lastRepainted;
+    std::vector<graphics::Rect> m_dirty;
+    std::vector<graphics::Rect> m_lastRepainted;
     graphics::Color m_backgroundColor = graphics::Color::white();
     MouseEvent m_currentMouseEvent;
     QString m_title;

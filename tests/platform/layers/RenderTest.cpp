@@ -210,3 +210,84 @@ TEST(Render, DevicePixelRatioIsHonoured)
     EXPECT_EQ(img.pixelColor(9, 10).alpha(), 255);
     EXPECT_EQ(img.pixelColor(10, 10).alpha(), 0);
 }
+
+TEST(Render, RepaintingInPiecesMatchesAWholeRepaint)
+{
+    // A shadowed diagonal line and a translucent group, repainted through overlapping
+    // dirty pieces, must come out as a repaint of everything would: shadows reach into a
+    // piece from outside it, and a translucent group is blended once where pieces overlap.
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        auto root = rootOf(120, 100);
+        root->setBackgroundColor(Color::white());
+        auto line = ShapeLayer::make();
+        line->setPath(Path::line({10, 10}, {110, 90}));
+        line->setFillColor(std::nullopt);
+        line->setStrokeColor(Color::rgb(0, 0, 1));
+        line->setLineWidth(3);
+        Shadow shadow;
+        shadow.opacity = 0.5;
+        shadow.radius = 3;
+        line->setShadow(shadow);
+        root->addSublayer(line);
+        auto group = solid({30, 40, 40, 30}, Color::rgb(1, 0, 0));
+        group->setOpacity(0.5);
+        group->addSublayer(solid({10, 10, 20, 10}, Color::rgb(0, 1, 0)));
+        root->addSublayer(group);
+
+        const QImage whole = Renderer::renderToImage(*root, scale);
+        // Wipe the pieces, then repaint only them.
+        const std::vector<Rect> pieces = {Rect(20, 20, 30, 30), Rect(40, 35, 30, 30), Rect(85, 60, 20, 25)};
+        QImage partial = whole.copy();
+        {
+            QPainter p(&partial);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const Rect& r : pieces)
+                p.fillRect(QRectF(r.x(), 100 - r.maxY(), r.width(), r.height()), QColor(255, 0, 255));
+        }
+        {
+            QPainter p(&partial);
+            Renderer::render(p, *root, 100, pieces);
+        }
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QColor a = whole.pixelColor(x, y), b = partial.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            }
+        // Qt rasterizes a path cut by a small buffer a few levels differently on its
+        // antialiased edge; a missing shadow margin or a double blend is off by 50 and more.
+        EXPECT_LE(worst, 8);
+    }
+}
+
+TEST(Render, AShadowedLineReportsPiecesAlongItselfNotItsBox)
+{
+    auto root = rootOf(1000, 1000);
+    auto line = ShapeLayer::make();
+    line->setFillColor(std::nullopt);
+    line->setStrokeColor(Color::black());
+    line->setLineWidth(2);
+    line->setLineJoin(LineJoin::Round);
+    Shadow shadow;
+    shadow.opacity = 0.5;
+    line->setShadow(shadow);
+    root->addSublayer(line);
+    std::vector<Rect> dirty;
+    root->setInvalidationHandler([&](const Rect& r) { dirty.push_back(r); });
+    line->setPath(Path::line({0, 0}, {800, 600}));
+
+    ASSERT_GT(dirty.size(), 2u);
+    double area = 0;
+    for (const Rect& r : dirty)
+        area += r.width() * r.height();
+    EXPECT_LT(area, 0.4 * 800 * 600); // five pieces of a fifth of the box each, and their margins
+    // Each piece still holds the shadow below the line at its ends.
+    const auto covers = [&](Point p) {
+        return std::any_of(dirty.begin(), dirty.end(), [&](const Rect& r) { return r.contains(p); });
+    };
+    EXPECT_TRUE(covers({0, -3 - 3}));
+    EXPECT_TRUE(covers({800, 600 - 3 - 3}));
+    EXPECT_TRUE(covers({400, 300 - 6}));
+}
