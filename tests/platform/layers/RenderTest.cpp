@@ -291,3 +291,41 @@ TEST(Render, AShadowedLineReportsPiecesAlongItselfNotItsBox)
     EXPECT_TRUE(covers({800, 600 - 3 - 3}));
     EXPECT_TRUE(covers({400, 300 - 6}));
 }
+
+TEST(Render, ShapesDrawNothingOutsideTheExtentTheyReport)
+{
+    // The repaint area comes from the reported extent: anything drawn beyond it would be
+    // left behind on screen when the shape moves.
+    struct Case {
+        const char* name;
+        Path path;
+        LineCap cap;
+        LineJoin join;
+    };
+    const Case cases[] = {
+        {"line, square cap", Path::line({20, 20}, {100, 70}), LineCap::Square, LineJoin::Miter},
+        {"line, round cap", Path::line({20, 70}, {100, 20}), LineCap::Round, LineJoin::Round},
+        {"sharp miter", Path::Builder().moveTo({20, 20}).lineTo({60, 80}).lineTo({64, 20}).build(), LineCap::Butt, LineJoin::Miter},
+        {"closed sliver", Path::Builder().moveTo({20, 50}).lineTo({100, 52}).lineTo({20, 54}).close().build(), LineCap::Butt, LineJoin::Miter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = rootOf(120, 100);
+        auto shape = ShapeLayer::make();
+        shape->setPath(c.path);
+        shape->setFillColor(std::nullopt);
+        shape->setStrokeColor(Color::black());
+        shape->setLineWidth(8);
+        shape->setLineCap(c.cap);
+        shape->setLineJoin(c.join);
+        root->addSublayer(shape);
+        const Rect extent = shape->contentExtent();
+        const QImage img = Renderer::renderToImage(*root);
+        int outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).alpha() > 0 && !extent.contains(Point(x + 0.5, img.height() - 1 - y + 0.5)))
+                    ++outside;
+        EXPECT_EQ(outside, 0);
+    }
+}
