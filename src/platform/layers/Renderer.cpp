@@ -25,7 +25,9 @@ bool g_debugOutlines = false;
 struct Frame {
     double dpr = 1;
     std::vector<Rect> dirty; // root space; empty = all
-    std::vector<Rect> disjoint; // the same area in pieces that never overlap
+    // Per dirty piece, the part no earlier piece covers (root space): groups are drawn per
+    // piece but clipped to these, so nothing is blended twice where pieces overlap.
+    std::vector<QRegion> own;
     Rect dirtyBounds;
 };
 
@@ -44,31 +46,42 @@ Path outlineOf(const LayerState& s)
     return s.cornerRadius > 0 ? Path::roundedRect(s.bounds, s.cornerRadius) : Path::rect(s.bounds);
 }
 
-// One box blur of `radius` along rows or columns, edges clamped. `line` is scratch.
-void boxBlur(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius, bool rows, std::vector<int>& line)
+// One box blur of `radius` along the rows, edges clamped. A multiply and a shift stand
+// in for the division per pixel (sums stay below 2^16).
+void blurRows(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius)
 {
-    const int lines = rows ? h : w, length = rows ? w : h;
-    const std::size_t step = rows ? 1 : std::size_t(w), lineStep = rows ? std::size_t(w) : 1;
-    const int window = 2 * radius + 1;
-    // A multiply and a shift instead of a division per pixel (sums stay below 2^16).
-    const int inverse = (1 << 16) / window + 1;
-    line.resize(std::size_t(length) + 2 * radius + 1);
-    for (int l = 0; l < lines; ++l) {
-        const int* src = in.data() + l * lineStep;
-        int* dst = out.data() + l * lineStep;
-        // The line with its ends repeated `radius` times, so the sum needs no bounds checks.
-        for (int i = 0; i < radius; ++i)
-            line[i] = src[0];
-        for (int i = 0; i < length; ++i)
-            line[radius + i] = src[i * step];
-        for (int i = 0; i <= radius; ++i)
-            line[radius + length + i] = src[(length - 1) * step];
-        int sum = 0;
-        for (int i = 0; i < window; ++i)
-            sum += line[i];
-        for (int i = 0; i < length; ++i) {
-            dst[i * step] = (sum * inverse) >> 16;
-            sum += line[i + window] - line[i];
+    const int inverse = (1 << 16) / (2 * radius + 1) + 1;
+    for (int y = 0; y < h; ++y) {
+        const int* src = in.data() + std::size_t(y) * w;
+        int* dst = out.data() + std::size_t(y) * w;
+        int sum = src[0] * (radius + 1);
+        for (int i = 1; i <= radius; ++i)
+            sum += src[std::min(i, w - 1)];
+        for (int x = 0; x < w; ++x) {
+            dst[x] = (sum * inverse) >> 16;
+            sum += src[std::min(x + radius + 1, w - 1)] - src[std::max(x - radius, 0)];
+        }
+    }
+}
+
+// The same along the columns, a whole row of running sums at a time (memory in order).
+void blurColumns(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius, std::vector<int>& sums)
+{
+    const int inverse = (1 << 16) / (2 * radius + 1) + 1;
+    sums.assign(std::size_t(w), 0);
+    auto row = [&](int y) { return in.data() + std::size_t(std::clamp(y, 0, h - 1)) * w; };
+    for (int i = -radius; i <= radius; ++i) {
+        const int* src = row(i);
+        for (int x = 0; x < w; ++x)
+            sums[x] += src[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        int* dst = out.data() + std::size_t(y) * w;
+        const int* add = row(y + radius + 1);
+        const int* drop = row(y - radius);
+        for (int x = 0; x < w; ++x) {
+            dst[x] = (sums[x] * inverse) >> 16;
+            sums[x] += add[x] - drop[x];
         }
     }
 }
@@ -85,10 +98,10 @@ QImage shadowImage(const QImage& source, int radius, const QColor& color)
             alpha[std::size_t(y) * w + x] = qAlpha(row[x]);
     }
     if (radius > 0) {
-        std::vector<int> line;
+        std::vector<int> sums;
         for (int pass = 0; pass < 3; ++pass) {
-            boxBlur(alpha, scratch, w, h, radius, true, line);
-            boxBlur(scratch, alpha, w, h, radius, false, line);
+            blurRows(alpha, scratch, w, h, radius);
+            blurColumns(scratch, alpha, w, h, radius, sums);
         }
     }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -194,20 +207,27 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     // How far content outside a piece reaches into it: three blurs, then the offset.
     const double reach = shadow ? 3.0 * blurRadius / f.dpr + std::hypot(shadowOffset.x(), shadowOffset.y()) + 1 : 0;
 
-    std::vector<QRectF> pieces;
+    struct Piece {
+        QRectF rect;     // world (painter) coordinates
+        QRegion clip;    // empty: none
+    };
+    std::vector<Piece> pieces;
     if (f.dirty.empty() || !toRoot.isInvertible()) {
-        pieces.push_back(area);
+        pieces.push_back({area, QRegion()});
     } else {
         const QTransform rootToWorld = toRoot.inverted().toQTransform() * world;
-        for (const Rect& d : f.disjoint) {
+        for (std::size_t i = 0; i < f.dirty.size(); ++i) {
+            const Rect& d = f.dirty[i];
             const QRectF piece = rootToWorld.mapRect(QRectF(d.x(), d.y(), d.width(), d.height())).intersected(area);
-            if (!piece.isEmpty())
-                pieces.push_back(piece);
+            if (piece.isEmpty() || f.own[i].isEmpty())
+                continue;
+            pieces.push_back({piece, rootToWorld.map(f.own[i])});
         }
     }
     p.resetTransform();
     const double layerOpacity = p.opacity() * opacity;
-    for (const QRectF& piece : pieces) {
+    for (const Piece& each : pieces) {
+        const QRectF& piece = each.rect;
         const QRectF wanted = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()))
                                   .intersected(piece.adjusted(-reach, -reach, reach, reach));
         const QRectF target = QRectF(QPointF(std::floor(wanted.left()), std::floor(wanted.top())),
@@ -227,8 +247,8 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
             drawBody(bp, layer, toRoot, f);
         }
         p.save();
-        if (pieces.size() > 1 || !f.dirty.empty())
-            p.setClipRect(piece, Qt::IntersectClip);
+        if (!each.clip.isEmpty())
+            p.setClipRegion(each.clip, Qt::IntersectClip);
         if (shadow) {
             QImage mask;
             if (s.shadow.path) {
@@ -264,15 +284,14 @@ void Renderer::render(QPainter& painter, const Layer& root, double targetHeight,
         }
     if (!dirty.empty() && f.dirty.empty())
         return; // only empty rectangles: nothing to repaint
-    if (!f.dirty.empty()) {
-        // QRegion cuts overlapping rectangles into disjoint bands (any axis direction will do).
-        QRegion region;
-        for (const Rect& r : f.dirty) {
-            const Rect a = r.integral();
-            region += QRect(int(a.x()), int(a.y()), int(a.width()), int(a.height()));
-        }
-        for (const QRect& r : region)
-            f.disjoint.push_back(Rect(r.x(), r.y(), r.width(), r.height()));
+    // Dirty rectangles in root space on whole points (QRegion is only rectangles; any
+    // axis direction will do).
+    QRegion covered;
+    for (Rect& r : f.dirty) {
+        r = r.integral();
+        const QRegion piece(QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height())));
+        f.own.push_back(piece.subtracted(covered));
+        covered += piece;
     }
 
     const graphics::QtCoordinates flip(targetHeight);
