@@ -12,6 +12,30 @@ namespace {
 
 class UserNotificationTransformer final : public platform::data::ValueTransformer {
 public:
+    const std::vector<platform::data::FieldDescription>& fieldDescriptions() const override
+    {
+        using platform::data::FieldDescription;
+        static const std::vector<FieldDescription> action{{QStringLiteral("identifier"), AttributeType::String, {}},
+                                                          {QStringLiteral("title"), AttributeType::String, {}}};
+        static const std::vector<FieldDescription> fields{
+            {QStringLiteral("identifier"), AttributeType::String, {}},
+            {QStringLiteral("title"), AttributeType::String, {}},
+            {QStringLiteral("subtitle"), AttributeType::String, {}},
+            {QStringLiteral("informativeText"), AttributeType::String, {}},
+            {QStringLiteral("deliveryDate"), AttributeType::Date, {}},
+            {QStringLiteral("soundName"), AttributeType::String, {}},
+            {QStringLiteral("hasActionButton"), AttributeType::Boolean, {}},
+            {QStringLiteral("actionButtonTitle"), AttributeType::String, {}},
+            {QStringLiteral("otherButtonTitle"), AttributeType::String, {}},
+            {QStringLiteral("additionalActions"), AttributeType::Transformable, action},
+            {QStringLiteral("actualDeliveryDate"), AttributeType::Date, {}},
+            {QStringLiteral("presented"), AttributeType::Boolean, {}},
+            {QStringLiteral("activationType"), AttributeType::Integer, {}},
+            {QStringLiteral("additionalActivationAction"), AttributeType::Transformable, action},
+        };
+        return fields;
+    }
+
     QVariantMap encode(const QVariant& value) const override
     {
         if (!value.canConvert<UserNotification>() || value.typeId() != qMetaTypeId<UserNotification>())

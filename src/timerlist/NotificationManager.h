@@ -20,6 +20,8 @@ struct NotificationManager {
 
     // The extra actions of a timer's notification, in this order.
     enum class NotificationActionIdentifier { RemindMeIn5Minutes, RemindMeIn1Hour, RemindMeTomorrow, Ignore };
+    // The name the store's side uses for the same identifiers.
+    using ActionIdentifier = NotificationActionIdentifier;
     static QString rawValue(NotificationActionIdentifier identifier);
     // Exact, case-sensitive match of the whole text; none otherwise.
     static std::optional<NotificationActionIdentifier> actionIdentifier(const QString& rawValue);

@@ -349,7 +349,7 @@ TEST_F(Store, CountingOverdueTimersSavesPendingAdds)
 {
     open().addTimer(QStringLiteral("a"), false, in(0), in(60));
     EXPECT_EQ(model->numberOfOverdueTimers(), 0);
-    EXPECT_TRUE(storeBytes().contains(">a<"));
+    EXPECT_TRUE(storeBytes().contains("timer_description=\"a\""));
 }
 
 // --- Opening failures -------------------------------------------------------------
@@ -395,9 +395,9 @@ TEST_F(Store, ADamagedOrForeignStoreIsReportedStopsAndIsLeftAsItWas)
         int code;
     };
     const std::vector<Case> cases{
-        {"cut short", "<?xml version=\"1.0\"?><store format=\"1\" model=\"Quillory\" modelVersion=\"1\"><object entity=\"Timer\">",
+        {"cut short", "<?xml version=\"1.0\"?><store format=\"2\" model=\"Quillory\" modelVersion=\"1\"><object entity=\"Timer\">",
          platform::data::XmlStore::FileReadCorrupt},
-        {"another model", "<?xml version=\"1.0\"?><store format=\"1\" model=\"Other\" modelVersion=\"1\"></store>",
+        {"another model", "<?xml version=\"1.0\"?><store format=\"2\" model=\"Other\" modelVersion=\"1\"></store>",
          platform::data::XmlStore::ModelMismatch},
         {"a newer format", "<?xml version=\"1.0\"?><store format=\"9\" model=\"Quillory\" modelVersion=\"1\"></store>",
          platform::data::XmlStore::UnknownFormatVersion},

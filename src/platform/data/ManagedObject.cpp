@@ -45,6 +45,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value)
         m_context->setValue(*this, index, value);
     } else {
         m_values[static_cast<std::size_t>(index)] = value;
+        m_storedXml.clear();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/data/ObjectModel.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -46,6 +47,7 @@ private:
     ManagedObjectContext* m_context = nullptr;
     quint64 m_id = 0;
     std::vector<QVariant> m_values;
+    QByteArray m_storedXml; // its part of the store file while unchanged
     bool m_persisted = false; // in the store as of the last save or load
     bool m_registered = false; // live in the context (not deleted, not un-inserted)
     bool m_inserted = false;

@@ -43,6 +43,7 @@ void ManagedObjectContext::setPersistentStoreCoordinator(PersistentStoreCoordina
         object->m_context = this;
         object->m_id = m_nextId++;
         object->m_values = std::move(stored.values);
+        object->m_storedXml = std::move(stored.xml);
         object->m_values.resize(stored.entity->attributes().size());
         object->m_persisted = true;
         object->m_registered = true;
@@ -130,6 +131,7 @@ void ManagedObjectContext::setValue(ManagedObject& object, int index, const QVar
     QVariant& slot = object.m_values[static_cast<std::size_t>(index)];
     QVariant old = slot;
     slot = value;
+    object.m_storedXml.clear();
     if (object.m_persisted && object.m_registered) {
         object.m_updated = true;
         markChanged(object);
@@ -181,8 +183,13 @@ Status ManagedObjectContext::save()
                            QStringLiteral("This context has no persistent store."));
     std::vector<StoredObject> rows;
     rows.reserve(m_live.size());
-    for (const auto& [id, object] : m_live)
-        rows.push_back(StoredObject{object->m_entity, object->m_values});
+    // Only objects changed since they were last written are written anew.
+    for (const auto& [id, object] : m_live) {
+        StoredObject row{object->m_entity, object->m_values, object->m_storedXml};
+        if (row.xml.isEmpty())
+            row.xml = object->m_storedXml = XmlStore::serializeObject(row);
+        rows.push_back(std::move(row));
+    }
     if (Status written = m_coordinator->write(rows); !written.ok())
         return written;
 

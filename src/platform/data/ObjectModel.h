@@ -15,12 +15,27 @@ class ManagedObject;
 
 enum class AttributeType { String, Date, Integer, Double, Boolean, Transformable };
 
+// One field of the records a transformer makes: a plain kind, or (Transformable) a list
+// of records whose fields are `itemFields`. The store writes declared plain fields
+// compactly and checks their kind when it reads them.
+struct FieldDescription {
+    QString name;
+    AttributeType type = AttributeType::String;
+    std::vector<FieldDescription> itemFields;
+};
+
 // Turns the value of a transformable attribute into plain typed fields and back, so the
 // store file never holds an archived object of arbitrary type. Field values may be
 // QString, QDateTime, qint64, double, bool, QVariantMap or QVariantList of those.
 class ValueTransformer {
 public:
     virtual ~ValueTransformer() = default;
+    // The fields whose kind is fixed; others are written with their kind beside them.
+    virtual const std::vector<FieldDescription>& fieldDescriptions() const
+    {
+        static const std::vector<FieldDescription> none;
+        return none;
+    }
     virtual QVariantMap encode(const QVariant& value) const = 0;
     // None when the fields do not make a value of this kind.
     virtual std::optional<QVariant> decode(const QVariantMap& fields) const = 0;

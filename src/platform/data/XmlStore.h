@@ -15,15 +15,20 @@ namespace platform::data {
 struct StoredObject {
     const EntityDescription* entity = nullptr;
     std::vector<QVariant> values;
+    // The object's own part of the file, as last written or read; empty when not known.
+    // A save copies it instead of writing the object anew.
+    QByteArray xml;
 };
 
 // The store file: XML carrying the model's identifier and version and the file format's
-// version. The reader is strict: no DTD, no entity references, bounded sizes, a known
+// version. An object's plain attributes, and the declared plain fields of its records,
+// are XML attributes; other values are elements named by their kind. The reader is strict: no DTD, no entity references, bounded sizes, a known
 // format version and the same model, every value of its declared type; anything else
 // makes the whole file unreadable rather than half-read.
 namespace XmlStore {
 
-inline constexpr int kFormatVersion = 1;
+// 2: plain values as attributes.
+inline constexpr int kFormatVersion = 2;
 inline constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
 inline constexpr int kMaxObjects = 1'000'000;
 inline constexpr int kMaxTextLength = 1024 * 1024;
@@ -42,6 +47,8 @@ enum ErrorCode {
 };
 
 QByteArray serialize(const ObjectModel& model, const std::vector<StoredObject>& objects);
+// One object's part of the file, from its values.
+QByteArray serializeObject(const StoredObject& object);
 Result<std::vector<StoredObject>> parse(const QByteArray& data, const ObjectModel& model, const QString& fileName = {});
 
 Result<std::vector<StoredObject>> read(const QString& path, const ObjectModel& model);

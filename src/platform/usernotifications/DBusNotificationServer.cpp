@@ -31,13 +31,25 @@ DBusNotificationServer::DBusNotificationServer(QDBusConnection connection)
     m_connection.connect(serviceName, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
                          SLOT(onNotificationClosed(quint32, quint32, QDBusMessage)));
 
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    ask << serviceName;
     // Asking the bus itself is quick and must be answered before the first delivery.
-    const QDBusMessage answer = m_connection.call(ask, QDBus::Block, 2000);
-    if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
-        ownerIs(answer.arguments().constFirst().toString());
+    auto askBus = [this](const QString& method, const QVariantList& arguments) {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"), method);
+        ask.setArguments(arguments);
+        const QDBusMessage answer = m_connection.call(ask, QDBus::Block, 2000);
+        return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+            ? answer.arguments().constFirst().toString()
+            : QString();
+    };
+    m_busId = askBus(QStringLiteral("GetId"), {});
+    ownerIs(askBus(QStringLiteral("GetNameOwner"), {serviceName}));
+}
+
+QString DBusNotificationServer::instance() const
+{
+    if (m_owner.isEmpty() || m_busId.isEmpty())
+        return {};
+    return m_busId + QLatin1Char('/') + m_owner;
 }
 
 DBusNotificationServer::~DBusNotificationServer()

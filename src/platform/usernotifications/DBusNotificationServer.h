@@ -26,6 +26,9 @@ public:
 
     void setEvents(Events events) override { m_events = std::move(events); }
     bool isAvailable() const override { return !m_owner.isEmpty(); }
+    // The bus's own id with the owner's unique name: no other service, on this bus or a
+    // later one, has both.
+    QString instance() const override;
     std::optional<QStringList> capabilities() const override { return m_capabilities; }
     void notify(const ServerNotification& notification, NotifyReply reply) override;
     void closeNotification(quint32 id) override;
@@ -44,6 +47,7 @@ private:
 
     QDBusConnection m_connection;
     QDBusServiceWatcher* m_watcher = nullptr;
+    QString m_busId;
     QString m_owner;
     std::optional<QStringList> m_capabilities;
     Events m_events;

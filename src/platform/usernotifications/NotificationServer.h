@@ -37,6 +37,9 @@ public:
 
     virtual void setEvents(Events events) = 0;
     virtual bool isAvailable() const = 0;
+    // Names the running service, so ids kept from an earlier run are trusted only while
+    // the same service still runs; empty when unknown.
+    virtual QString instance() const { return {}; }
     // As last read from the service; empty until it answered.
     virtual std::optional<QStringList> capabilities() const = 0;
     // The reply comes later, with the service's id or none on failure.

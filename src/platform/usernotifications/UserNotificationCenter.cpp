@@ -5,6 +5,7 @@
 #include "platform/usernotifications/DBusNotificationServer.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -131,9 +132,22 @@ void writeJsonValue(QByteArray& out, const QVariant& value)
     }
 }
 
-void writeJson(QByteArray& out, const UserNotification& n)
+void writeJson(QByteArray& out, const UserNotification& n, quint32 serverId = 0)
 {
-    writeJsonValue(out, n.toFields());
+    QVariantMap fields = n.toFields();
+    if (serverId)
+        fields.insert(QStringLiteral("serverId"), static_cast<qint64>(serverId));
+    writeJsonValue(out, fields);
+}
+
+// The id a delivered entry had on the service; 0 when none or not a valid id.
+quint32 serverIdOf(const QJsonValue& value)
+{
+    const QJsonValue id = value.toObject().value(QStringLiteral("serverId"));
+    const double number = id.toDouble(0);
+    return id.isDouble() && number >= 1 && number <= 0xffffffffu && number == static_cast<quint32>(number)
+        ? static_cast<quint32>(number)
+        : 0;
 }
 
 Error stateError(const QString& path, const QString& reason)
@@ -193,6 +207,11 @@ UserNotificationCenter& UserNotificationCenter::defaultCenter()
         options.statePath = standardStatePath();
         options.server = std::make_unique<DBusNotificationServer>();
         options.alarm = std::make_unique<SystemWallClockAlarm>();
+        // Active while one of the program's windows has the focus.
+        options.applicationIsActive = [] {
+            return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                && QGuiApplication::applicationState() == Qt::ApplicationActive;
+        };
         return new UserNotificationCenter(std::move(options));
     }();
     return *program;
@@ -423,7 +442,7 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
     }
     if (n.soundName && !n.soundName->isEmpty()) {
         message.hints.insert(QStringLiteral("sound-name"), *n.soundName == UserNotification::defaultSoundName
-                                                               ? QStringLiteral("message-new-instant")
+                                                               ? QStringLiteral("alarm-clock-elapsed")
                                                                : *n.soundName);
     }
     if (!m_options.desktopEntry.isEmpty())
@@ -443,6 +462,7 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
             if (d.key == key && d.serverId == 0) {
                 d.serverId = *id;
                 m_serverIds.insert(*id, key);
+                changed(); // kept, so a restart can still answer its buttons
                 return;
             }
         }
@@ -502,8 +522,9 @@ void UserNotificationCenter::onClosed(quint32 id, quint32 reason)
         if (it->key != key || it->serverId != id)
             continue;
         it->serverId = 0;
-        // Dismissed by the user: gone from the delivered list as well.
-        if (reason == 2) {
+        // Dismissed by the user or closed by a call: gone from the delivered list as
+        // well. One that expired stays delivered, as it was never seen to.
+        if (reason == 2 || reason == 3) {
             m_delivered.erase(it);
             changed();
         }
@@ -517,6 +538,7 @@ void UserNotificationCenter::onOwnerChanged()
     m_serverIds.clear();
     for (Delivered& d : m_delivered)
         d.serverId = 0;
+    changed();
 }
 
 void UserNotificationCenter::changed()
@@ -547,6 +569,10 @@ Status UserNotificationCenter::save() const
     data.reserve(static_cast<qsizetype>(m_scheduled.size() + m_delivered.size()) * 600 + 64);
     data += "{\"format\":";
     data += QByteArray::number(kStateFormat);
+    if (m_options.server && !m_options.server->instance().isEmpty()) {
+        data += ",\"serverInstance\":";
+        writeJsonString(data, m_options.server->instance());
+    }
     data += ",\"scheduled\":[";
     bool first = true;
     for (const auto& [at, key] : m_byDate) {
@@ -561,7 +587,7 @@ Status UserNotificationCenter::save() const
         if (!first)
             data += ',';
         first = false;
-        writeJson(data, d.notification);
+        writeJson(data, d.notification, d.serverId);
     }
     data += "]}\n";
 
@@ -618,7 +644,7 @@ void UserNotificationCenter::load()
     if (root.value(QStringLiteral("format")).toInt(-1) != kStateFormat)
         return refuse(QStringLiteral("unknown format %1").arg(root.value(QStringLiteral("format")).toVariant().toString()));
     std::vector<UserNotification> scheduled;
-    std::vector<UserNotification> delivered;
+    std::vector<std::pair<UserNotification, quint32>> delivered;
     for (const QJsonValue& v : root.value(QStringLiteral("scheduled")).toArray()) {
         auto n = fromJson(v);
         if (!n)
@@ -629,17 +655,24 @@ void UserNotificationCenter::load()
         auto n = fromJson(v);
         if (!n)
             return refuse(QStringLiteral("a delivered notification is damaged"));
-        delivered.push_back(std::move(*n));
+        delivered.emplace_back(std::move(*n), serverIdOf(v));
     }
+    // Notifications still on the screen of the same service keep answering their buttons;
+    // the ids of any other service mean nothing.
+    const QString instance = m_options.server ? m_options.server->instance() : QString();
+    const bool sameService = !instance.isEmpty() && root.value(QStringLiteral("serverInstance")).toString() == instance;
     for (UserNotification& n : scheduled) {
         const QString key = keyFor(n);
         eraseScheduled(key);
         insertScheduled(key, std::move(n));
     }
-    for (UserNotification& n : delivered) {
+    for (auto& [n, serverId] : delivered) {
         const QString key = keyFor(n);
         eraseDelivered(key, false);
-        m_delivered.push_back(Delivered{key, std::move(n), 0});
+        const quint32 id = sameService && !m_serverIds.contains(serverId) ? serverId : 0;
+        if (id)
+            m_serverIds.insert(id, key);
+        m_delivered.push_back(Delivered{key, std::move(n), id});
     }
 }
 

@@ -57,7 +57,7 @@ struct DamagedCase {
     int code;
 };
 
-QByteArray header(const char* format = "1", const char* model = "test.Items", const char* version = "1")
+QByteArray header(const char* format = "2", const char* model = "test.Items", const char* version = "1")
 {
     return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<store format=\"") + format + "\" model=\"" + model
         + "\" modelVersion=\"" + version + "\">";
@@ -82,11 +82,11 @@ std::vector<DamagedCase> damagedCases()
          XmlStore::FileReadCorrupt},
         {"processing instruction", header() + "<?run me?></store>", XmlStore::FileReadCorrupt},
         {"other root", QByteArray("<?xml version=\"1.0\"?><plist/>"), XmlStore::FileReadCorrupt},
-        {"unknown format version", header("2") + "</store>", XmlStore::UnknownFormatVersion},
+        {"unknown format version", header("3") + "</store>", XmlStore::UnknownFormatVersion},
         {"missing format version", QByteArray("<store model=\"test.Items\" modelVersion=\"1\"></store>"),
          XmlStore::UnknownFormatVersion},
-        {"other model", header("1", "other.Model") + "</store>", XmlStore::ModelMismatch},
-        {"other model version", header("1", "test.Items", "2") + "</store>", XmlStore::ModelMismatch},
+        {"other model", header("2", "other.Model") + "</store>", XmlStore::ModelMismatch},
+        {"other model version", header("2", "test.Items", "2") + "</store>", XmlStore::ModelMismatch},
         {"unknown entity", header() + "<object entity=\"Ghost\"/></store>", XmlStore::FileReadCorrupt},
         {"unknown attribute", header() + "<object entity=\"Item\"><string key=\"colour\">x</string></object></store>",
          XmlStore::FileReadCorrupt},
@@ -156,6 +156,128 @@ TEST(XmlStore, AMissingFileIsAnEmptyStoreButAMissingFolderIsAnError)
 
     PersistentStoreCoordinator absent(datatest::makeModel());
     EXPECT_FALSE(absent.addXmlStore(dir.filePath(QStringLiteral("no/such/new.storedata"))).ok());
+}
+
+} // namespace
+
+namespace {
+
+// Saving copies the part of an unchanged object as it was read, and writes a changed
+// one anew; either way the file reads back to the same values.
+TEST(XmlStore, UnchangedObjectsAreCopiedAsReadAndTheResultReadsBackTheSame)
+{
+    const auto model = datatest::makeModel();
+    const QDateTime due(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC);
+    const Payload payload{QStringLiteral("a\n<object entity=\"Item\">"), due, {QStringLiteral("t")}};
+    std::vector<StoredObject> objects{item(*model, QStringLiteral("one"), due, QVariant::fromValue(payload)),
+                                      item(*model, QStringLiteral("two\n<object"), due), item(*model, QStringLiteral("three"), {})};
+    const QByteArray written = XmlStore::serialize(*model, objects);
+
+    auto read = XmlStore::parse(written, *model);
+    ASSERT_TRUE(read.ok());
+    for (const auto& object : read.value())
+        EXPECT_FALSE(object.xml.isEmpty());
+    EXPECT_EQ(XmlStore::serialize(*model, read.value()), written);
+
+    std::vector<StoredObject> changed = read.value();
+    changed[1].values[0] = QStringLiteral("two, renamed");
+    changed[1].xml.clear();
+    auto again = XmlStore::parse(XmlStore::serialize(*model, changed), *model);
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(again->size(), 3u);
+    EXPECT_EQ(again->at(0).values[5].value<Payload>(), payload);
+    EXPECT_EQ(again->at(1).values[0].toString(), QStringLiteral("two, renamed"));
+    EXPECT_EQ(again->at(2).values[0].toString(), QStringLiteral("three"));
+}
+
+TEST(XmlStore, AFileWrittenByHandGivesNoPartsAndIsWrittenWholeAnew)
+{
+    const auto model = datatest::makeModel();
+    struct Case {
+        const char* name;
+        QByteArray data;
+    };
+    const std::vector<Case> cases{
+        {"a comment", header() + "<!-- \n<object entity=\"Item\"/> -->\n<object entity=\"Item\"><string key=\"name\">x</string></object></store>"},
+        {"objects on one line", header() + "<object entity=\"Item\"><string key=\"name\">x</string></object><object entity=\"Item\"/></store>"},
+        {"cdata", header() + "\n<object entity=\"Item\"><string key=\"name\"><![CDATA[\n<object ]]></string></object></store>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = XmlStore::parse(c.data, *model);
+        ASSERT_TRUE(read.ok()) << read.error().toString().toStdString();
+        for (const auto& object : read.value())
+            EXPECT_TRUE(object.xml.isEmpty());
+        auto again = XmlStore::parse(XmlStore::serialize(*model, read.value()), *model);
+        ASSERT_TRUE(again.ok());
+        ASSERT_EQ(again->size(), read->size());
+        for (std::size_t i = 0; i < read->size(); ++i)
+            EXPECT_EQ(again->at(i).values, read->at(i).values);
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<StoredObject> manyItems(const ObjectModel& model, int n)
+{
+    std::vector<StoredObject> objects;
+    const QDateTime base(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < n; ++i)
+        objects.push_back(item(model, QStringLiteral("item %1 “ü” <&>").arg(i), base.addSecs(i),
+                               QVariant::fromValue(Payload{QString::number(i), base, {QStringLiteral("x")}})));
+    return objects;
+}
+
+// A large store is read in pieces; what it reads, and how it fails, is the same as
+// reading it whole.
+TEST(XmlStore, ALargeStoreReadsTheSameInPiecesAndFailsWithTheSameReason)
+{
+    const auto model = datatest::makeModel();
+    const auto objects = manyItems(*model, 5000);
+    const QByteArray data = XmlStore::serialize(*model, objects);
+
+    auto read = XmlStore::parse(data, *model);
+    ASSERT_TRUE(read.ok()) << read.error().toString().toStdString();
+    ASSERT_EQ(read->size(), objects.size());
+    for (std::size_t i = 0; i < objects.size(); i += 499) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read->at(i).values[0], objects[i].values[0]);
+        EXPECT_EQ(read->at(i).values[5].value<Payload>(), objects[i].values[5].value<Payload>());
+    }
+    EXPECT_EQ(XmlStore::serialize(*model, read.value()), data); // every part kept
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        int code;
+        QString reason;
+    };
+    QByteArray badDate = data;
+    const qsizetype at = badDate.indexOf("2026-01-01T00:58:20.000Z"); // item 3500, on line 3503
+    ASSERT_GT(at, 0);
+    badDate.replace(at, 4, "20x6");
+    QByteArray commented = data;
+    commented.insert(commented.indexOf("\n<object", data.size() / 2), "\n<!-- \n<object -->");
+    QByteArray trailing = data + "<object entity=\"Item\"/>";
+    const std::vector<Case> cases{
+        {"a bad date in a middle piece", badDate, XmlStore::FileReadCorrupt, QStringLiteral("line 3503")},
+        {"a comment that looks like an object", commented, 0, {}},
+        {"markup after the store", trailing, XmlStore::FileReadCorrupt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = XmlStore::parse(c.data, *model);
+        if (c.code == 0) {
+            ASSERT_TRUE(result.ok()) << result.error().toString().toStdString();
+            EXPECT_EQ(result->size(), objects.size());
+            continue;
+        }
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code, c.code);
+        EXPECT_TRUE(result.error().failureReason.contains(c.reason)) << result.error().failureReason.toStdString();
+    }
 }
 
 } // namespace

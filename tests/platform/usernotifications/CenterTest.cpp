@@ -18,6 +18,13 @@ namespace {
 struct RecordingDelegate : UserNotificationCenterDelegate {
     std::vector<UserNotification> activated;
     std::vector<UserNotification> delivered;
+    bool present = false;
+    int asked = 0;
+    bool userNotificationCenterShouldPresentNotification(UserNotificationCenter&, const UserNotification&) override
+    {
+        ++asked;
+        return present;
+    }
     void userNotificationCenterDidActivateNotification(UserNotificationCenter&, const UserNotification& n) override
     {
         activated.push_back(n);
@@ -80,6 +87,7 @@ protected:
         auto alarm = std::make_unique<ClockAlarm>();
         this->alarm = alarm.get();
         options.alarm = std::move(alarm);
+        options.applicationIsActive = [this] { return applicationActive; };
         center = std::make_unique<UserNotificationCenter>(std::move(options));
         center->setDelegate(&delegate);
     }
@@ -102,6 +110,7 @@ protected:
     ClockAlarm* alarm = nullptr;
     RecordingDelegate delegate;
     QStringList logLines;
+    bool applicationActive = false;
 
 private:
     SystemLog::Sink m_previousSink;
@@ -128,7 +137,7 @@ TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedTextAndLaterFirst)
                                          "RemindMeIn5Minutes", "Remind Me in 5 Minutes", "RemindMeIn1Hour",
                                          "Remind Me in an Hour", "RemindMeTomorrow", "Remind Me Tomorrow", "Ignore",
                                          "Ignore"}));
-    EXPECT_EQ(call.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
+    EXPECT_EQ(call.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("alarm-clock-elapsed"));
     EXPECT_EQ(call.timeout, 0);
     EXPECT_EQ(center->scheduledCount(), 0u);
     ASSERT_EQ(center->deliveredNotifications().size(), 1u);
@@ -207,6 +216,85 @@ TEST_F(Center, ReschedulingReplacesTheScheduledTheDeliveredAndTheServersCopy)
     EXPECT_TRUE(center->deliveredNotifications().empty());
     ASSERT_TRUE(waitFor([&] { return !fake->closes.empty(); }));
     EXPECT_EQ(fake->closes.front(), id);
+}
+
+TEST_F(Center, TheDelegateIsAskedToPresentOnlyWhileTheProgramIsActive)
+{
+    start();
+    struct Case {
+        const char* name;
+        bool active;
+        bool answer;
+        int asked;
+        bool shown;
+    };
+    const std::vector<Case> cases{
+        {"inactive: shown without asking", false, false, 0, true},
+        {"active, the delegate declines", true, false, 1, false},
+        {"active, the delegate agrees", true, true, 1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        applicationActive = c.active;
+        delegate.present = c.answer;
+        delegate.asked = 0;
+        const std::size_t before = fake->notifies.size();
+        const QString id = QString::number(++n);
+        center->scheduleNotification(timerNotification(id, clock.now().addSecs(5)));
+        clock.advance(5);
+        waitFor([&] { return fake->notifies.size() > before; }, c.shown ? 5000 : 200);
+        EXPECT_EQ(delegate.asked, c.asked);
+        EXPECT_EQ(fake->notifies.size() > before, c.shown);
+        ASSERT_FALSE(center->deliveredNotifications().empty());
+        EXPECT_EQ(center->deliveredNotifications().back().identifier, id); // delivered either way
+        EXPECT_EQ(center->deliveredNotifications().back().presented, c.shown);
+    }
+}
+
+TEST_F(Center, ClosingByTheUserOrByACallDropsTheDeliveredCopyExpiryKeepsIt)
+{
+    start();
+    struct Case {
+        uint reason;
+        bool kept;
+    };
+    for (const Case& c : std::vector<Case>{{1, true}, {2, false}, {3, false}, {4, true}}) {
+        SCOPED_TRACE(c.reason);
+        center->removeAllDeliveredNotifications();
+        const uint id = deliverOne(QStringLiteral("R%1").arg(c.reason));
+        ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+        fake->close(id, c.reason);
+        waitFor([&] { return center->deliveredNotifications().empty(); }, c.kept ? 200 : 5000);
+        EXPECT_EQ(center->deliveredNotifications().size(), c.kept ? 1u : 0u);
+    }
+}
+
+TEST_F(Center, AfterARestartTheButtonsOfANotificationStillShownKeepWorking)
+{
+    start();
+    const uint id = deliverOne();
+    ASSERT_NE(id, 0u);
+    center.reset(); // the program quits; the service keeps showing the notification
+
+    makeCenter();
+    fake->invokeAction(id, UserNotificationCenter::actionButtonKey);
+    ASSERT_TRUE(waitFor([&] { return !delegate.activated.empty(); }));
+    EXPECT_EQ(delegate.activated.front().identifier, QStringLiteral("A"));
+    EXPECT_EQ(delegate.activated.front().activationType, UserNotification::ActivationType::ActionButtonClicked);
+
+    // Another service by the next start: the kept id means nothing to it.
+    center->flush();
+    center.reset();
+    delegate.activated.clear();
+    fake.reset();
+    FakeNotificationServer other(QStringLiteral("other"));
+    ASSERT_TRUE(other.claim());
+    makeCenter();
+    ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+    other.invokeAction(id, UserNotificationCenter::actionButtonKey);
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(delegate.activated.empty());
 }
 
 TEST_F(Center, RemovalsTakeOneOrAllAndANotificationWithoutIdentifierMatchesNothing)
