@@ -46,43 +46,70 @@ Path outlineOf(const LayerState& s)
     return s.cornerRadius > 0 ? Path::roundedRect(s.bounds, s.cornerRadius) : Path::rect(s.bounds);
 }
 
-// One box blur of `radius` along the rows, edges clamped. A multiply and a shift stand
-// in for the division per pixel (sums stay below 2^16).
-void blurRows(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius)
+// A blurred shadow touches only the pixels near what casts it: each row keeps the span
+// of columns that may be non-zero, so the blur passes skip the empty rest (a thin
+// diagonal line fills a few percent of its box).
+struct Span {
+    int lo = 0, hi = -1; // hi < lo: the row is empty
+    bool empty() const { return hi < lo; }
+};
+
+// One box blur of `radius` along the rows, edges clamped, where `spans` say; `out` is
+// zero elsewhere. A multiply and a shift stand in for the division (sums stay below 2^16).
+void blurRows(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius, std::vector<Span>& spans)
 {
     const int inverse = (1 << 16) / (2 * radius + 1) + 1;
+    std::fill(out.begin(), out.end(), 0);
     for (int y = 0; y < h; ++y) {
+        Span& span = spans[y];
+        if (span.empty())
+            continue;
+        span = {std::max(span.lo - radius, 0), std::min(span.hi + radius, w - 1)};
         const int* src = in.data() + std::size_t(y) * w;
         int* dst = out.data() + std::size_t(y) * w;
-        int sum = src[0] * (radius + 1);
-        for (int i = 1; i <= radius; ++i)
-            sum += src[std::min(i, w - 1)];
-        for (int x = 0; x < w; ++x) {
+        auto at = [&](int x) { return src[std::clamp(x, 0, w - 1)]; };
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += at(span.lo + i);
+        for (int x = span.lo; x <= span.hi; ++x) {
             dst[x] = (sum * inverse) >> 16;
-            sum += src[std::min(x + radius + 1, w - 1)] - src[std::max(x - radius, 0)];
+            sum += at(x + radius + 1) - at(x - radius);
         }
     }
 }
 
-// The same along the columns, a whole row of running sums at a time (memory in order).
-void blurColumns(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius, std::vector<int>& sums)
+// The same along the columns, a row of running sums at a time (memory in order). Only
+// the spans of the rows entering and leaving change the sums.
+void blurColumns(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius, std::vector<Span>& spans,
+                 std::vector<int>& sums)
 {
     const int inverse = (1 << 16) / (2 * radius + 1) + 1;
+    std::fill(out.begin(), out.end(), 0);
     sums.assign(std::size_t(w), 0);
-    auto row = [&](int y) { return in.data() + std::size_t(std::clamp(y, 0, h - 1)) * w; };
-    for (int i = -radius; i <= radius; ++i) {
-        const int* src = row(i);
-        for (int x = 0; x < w; ++x)
-            sums[x] += src[x];
-    }
+    const std::vector<Span> before = spans;
+    auto rowIndex = [&](int y) { return std::clamp(y, 0, h - 1); };
+    auto addRow = [&](int y, int sign) {
+        const Span& span = before[rowIndex(y)];
+        const int* src = in.data() + std::size_t(rowIndex(y)) * w;
+        for (int x = span.lo; x <= span.hi; ++x)
+            sums[x] += sign * src[x];
+    };
+    for (int i = -radius; i <= radius; ++i)
+        addRow(i, 1);
     for (int y = 0; y < h; ++y) {
-        int* dst = out.data() + std::size_t(y) * w;
-        const int* add = row(y + radius + 1);
-        const int* drop = row(y - radius);
-        for (int x = 0; x < w; ++x) {
-            dst[x] = (sums[x] * inverse) >> 16;
-            sums[x] += add[x] - drop[x];
+        Span reach;
+        for (int i = -radius; i <= radius; ++i) {
+            const Span& s = before[rowIndex(y + i)];
+            if (s.empty())
+                continue;
+            reach = reach.empty() ? s : Span{std::min(reach.lo, s.lo), std::max(reach.hi, s.hi)};
         }
+        spans[y] = reach;
+        int* dst = out.data() + std::size_t(y) * w;
+        for (int x = reach.lo; x <= reach.hi; ++x)
+            dst[x] = (sums[x] * inverse) >> 16;
+        addRow(y + radius + 1, 1);
+        addRow(y - radius, -1);
     }
 }
 
@@ -92,25 +119,35 @@ QImage shadowImage(const QImage& source, int radius, const QColor& color)
 {
     const int w = source.width(), h = source.height();
     std::vector<int> alpha(std::size_t(w) * h), scratch(alpha.size());
+    std::vector<Span> spans(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            alpha[std::size_t(y) * w + x] = qAlpha(row[x]);
+        Span& span = spans[y];
+        for (int x = 0; x < w; ++x) {
+            const int a = qAlpha(row[x]);
+            alpha[std::size_t(y) * w + x] = a;
+            if (a) {
+                if (span.empty())
+                    span.lo = x;
+                span.hi = x;
+            }
+        }
     }
     if (radius > 0) {
         std::vector<int> sums;
         for (int pass = 0; pass < 3; ++pass) {
-            blurRows(alpha, scratch, w, h, radius);
-            blurColumns(scratch, alpha, w, h, radius, sums);
+            blurRows(alpha, scratch, w, h, radius, spans);
+            blurColumns(scratch, alpha, w, h, radius, spans, sums);
         }
     }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(source.devicePixelRatio());
+    out.fill(Qt::transparent);
     const QRgb c = color.rgba();
     const int cr = qRed(c), cg = qGreen(c), cb = qBlue(c), ca = qAlpha(c);
     for (int y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
+        for (int x = spans[y].lo; x <= spans[y].hi; ++x) {
             const int a = alpha[std::size_t(y) * w + x] * ca / 255;
             row[x] = qRgba(cr * a / 255, cg * a / 255, cb * a / 255, a);
         }
@@ -205,6 +242,7 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
         shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
     }
     // How far content outside a piece reaches into it: three blurs, then the offset.
+    const double blurMargin = shadow ? 3.0 * blurRadius / f.dpr + 1 : 0;
     const double reach = shadow ? 3.0 * blurRadius / f.dpr + std::hypot(shadowOffset.x(), shadowOffset.y()) + 1 : 0;
 
     struct Piece {
@@ -228,7 +266,10 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     const double layerOpacity = p.opacity() * opacity;
     for (const Piece& each : pieces) {
         const QRectF& piece = each.rect;
+        // A blur reads around what it blurs: the buffer leaves room for it on every side,
+        // or the shadow's far edge would be cut where the layer's extent ends.
         const QRectF wanted = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()))
+                                  .adjusted(-blurMargin, -blurMargin, blurMargin, blurMargin)
                                   .intersected(piece.adjusted(-reach, -reach, reach, reach));
         const QRectF target = QRectF(QPointF(std::floor(wanted.left()), std::floor(wanted.top())),
                                      QPointF(std::ceil(wanted.right()), std::ceil(wanted.bottom())));

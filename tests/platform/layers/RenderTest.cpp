@@ -329,3 +329,41 @@ TEST(Render, ShapesDrawNothingOutsideTheExtentTheyReport)
         EXPECT_EQ(outside, 0);
     }
 }
+
+TEST(Render, ABlurredShadowKeepsItsMassSymmetryAndReach)
+{
+    // A 10 × 10 opaque square casting its shadow 30 points below: the blur spreads the
+    // square's alpha without losing or adding any, evenly on every side, and no further
+    // than its reach (radius 4 at scale 1: three box blurs of 2 pixels).
+    auto root = rootOf(70, 80);
+    auto square = solid({30, 50, 10, 10}, Color::white());
+    Shadow s;
+    s.opacity = 1;
+    s.radius = 4;
+    s.offset = Size(0, -30);
+    square->setShadow(s);
+    root->addSublayer(square);
+    const QImage img = Renderer::renderToImage(*root);
+    // The pixel whose lower left corner is (x, y), y-up.
+    const auto alpha = [&](int x, int y) { return at(img, x, y).alpha(); };
+    // The shadow's square covers the pixels (30, 20) to (39, 29).
+    double mass = 0;
+    int beyond = 0;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 70; ++x) {
+            mass += alpha(x, y);
+            const bool near = x >= 30 - 6 && x < 40 + 6 && y >= 20 - 6 && y < 30 + 6;
+            if (alpha(x, y) > 0 && !near)
+                ++beyond;
+        }
+    EXPECT_NEAR(mass, 100 * 255, 100 * 255 * 0.03);
+    EXPECT_EQ(beyond, 0);
+    for (int d = 0; d < 12; ++d) {
+        SCOPED_TRACE(d);
+        // Left against right and below against above, the same distance from the middle.
+        EXPECT_NEAR(alpha(34 - d, 25), alpha(35 + d, 25), 2);
+        EXPECT_NEAR(alpha(35, 24 - d), alpha(35, 25 + d), 2);
+    }
+    EXPECT_GT(alpha(35, 25), 200);   // the middle stays dark
+    EXPECT_GT(alpha(30 - 3, 25), 0); // and it reaches past the edge
+}
