@@ -962,6 +962,13 @@ void Window::sendKeyEvent(const KeyEvent& incoming)
     }
 }
 
+void Window::inputMethodCursorChanged()
+{
+    // Only the focused window's input method hears it; Qt asks the host for the rectangle.
+    if (m_visible && QGuiApplication::focusWindow() == m_host.get() && QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
 void Window::sendInputMethodEvent(const InputMethodEvent& event)
 {
     Responder* target = firstResponder();

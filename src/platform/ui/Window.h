@@ -164,6 +164,8 @@ public:
     void sendMouseEvent(const MouseEvent& event);
     void sendKeyEvent(const KeyEvent& event);
     void sendInputMethodEvent(const InputMethodEvent& event);
+    // The first responder's caret moved: the input method's candidate window follows it.
+    void inputMethodCursorChanged();
     // The pointer left the window: every tracking area it was in hears an exit.
     void pointerLeft();
     // The event being handled, or a blank one.
