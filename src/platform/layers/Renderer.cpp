@@ -54,17 +54,28 @@ struct Span {
     bool empty() const { return hi < lo; }
 };
 
-// One box blur of `radius` along the rows, edges clamped, where `spans` say; `out` is
-// zero elsewhere. A multiply and a shift stand in for the division (sums stay below 2^16).
-void blurRows(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius, std::vector<Span>& spans)
+// Zeroes what `spans` say may be non-zero in `data`.
+void clearSpans(std::vector<int>& data, int w, const std::vector<Span>& spans)
+{
+    for (std::size_t y = 0; y < spans.size(); ++y)
+        if (!spans[y].empty())
+            std::fill(data.begin() + std::ptrdiff_t(y * w + spans[y].lo), data.begin() + std::ptrdiff_t(y * w + spans[y].hi + 1), 0);
+}
+
+// One box blur of `radius` along the rows, edges clamped, reading `in` where `inSpans`
+// say. `out` is zero but for `outSpans`, which then describe the result. A multiply and
+// a shift stand in for the division (sums stay below 2^16).
+void blurRows(const std::vector<int>& in, const std::vector<Span>& inSpans, std::vector<int>& out,
+              std::vector<Span>& outSpans, int w, int h, int radius)
 {
     const int inverse = (1 << 16) / (2 * radius + 1) + 1;
-    std::fill(out.begin(), out.end(), 0);
+    clearSpans(out, w, outSpans);
     for (int y = 0; y < h; ++y) {
-        Span& span = spans[y];
+        const Span& from = inSpans[y];
+        Span& span = outSpans[y];
+        span = from.empty() ? Span() : Span{std::max(from.lo - radius, 0), std::min(from.hi + radius, w - 1)};
         if (span.empty())
             continue;
-        span = {std::max(span.lo - radius, 0), std::min(span.hi + radius, w - 1)};
         const int* src = in.data() + std::size_t(y) * w;
         int* dst = out.data() + std::size_t(y) * w;
         auto at = [&](int x) { return src[std::clamp(x, 0, w - 1)]; };
@@ -80,16 +91,15 @@ void blurRows(const std::vector<int>& in, std::vector<int>& out, int w, int h, i
 
 // The same along the columns, a row of running sums at a time (memory in order). Only
 // the spans of the rows entering and leaving change the sums.
-void blurColumns(const std::vector<int>& in, std::vector<int>& out, int w, int h, int radius, std::vector<Span>& spans,
-                 std::vector<int>& sums)
+void blurColumns(const std::vector<int>& in, const std::vector<Span>& inSpans, std::vector<int>& out,
+                 std::vector<Span>& outSpans, int w, int h, int radius, std::vector<int>& sums)
 {
     const int inverse = (1 << 16) / (2 * radius + 1) + 1;
-    std::fill(out.begin(), out.end(), 0);
+    clearSpans(out, w, outSpans);
     sums.assign(std::size_t(w), 0);
-    const std::vector<Span> before = spans;
     auto rowIndex = [&](int y) { return std::clamp(y, 0, h - 1); };
     auto addRow = [&](int y, int sign) {
-        const Span& span = before[rowIndex(y)];
+        const Span& span = inSpans[rowIndex(y)];
         const int* src = in.data() + std::size_t(rowIndex(y)) * w;
         for (int x = span.lo; x <= span.hi; ++x)
             sums[x] += sign * src[x];
@@ -99,12 +109,12 @@ void blurColumns(const std::vector<int>& in, std::vector<int>& out, int w, int h
     for (int y = 0; y < h; ++y) {
         Span reach;
         for (int i = -radius; i <= radius; ++i) {
-            const Span& s = before[rowIndex(y + i)];
+            const Span& s = inSpans[rowIndex(y + i)];
             if (s.empty())
                 continue;
             reach = reach.empty() ? s : Span{std::min(reach.lo, s.lo), std::max(reach.hi, s.hi)};
         }
-        spans[y] = reach;
+        outSpans[y] = reach;
         int* dst = out.data() + std::size_t(y) * w;
         for (int x = reach.lo; x <= reach.hi; ++x)
             dst[x] = (sums[x] * inverse) >> 16;
@@ -119,7 +129,7 @@ QImage shadowImage(const QImage& source, int radius, const QColor& color)
 {
     const int w = source.width(), h = source.height();
     std::vector<int> alpha(std::size_t(w) * h), scratch(alpha.size());
-    std::vector<Span> spans(static_cast<std::size_t>(h));
+    std::vector<Span> spans(static_cast<std::size_t>(h)), scratchSpans(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         Span& span = spans[y];
@@ -136,8 +146,8 @@ QImage shadowImage(const QImage& source, int radius, const QColor& color)
     if (radius > 0) {
         std::vector<int> sums;
         for (int pass = 0; pass < 3; ++pass) {
-            blurRows(alpha, scratch, w, h, radius, spans);
-            blurColumns(scratch, alpha, w, h, radius, spans, sums);
+            blurRows(alpha, spans, scratch, scratchSpans, w, h, radius);
+            blurColumns(scratch, scratchSpans, alpha, spans, w, h, radius, sums);
         }
     }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
