@@ -2,6 +2,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/QtCoordinates.h"
+#include "platform/layers/AlphaBlur.h"
 #include "platform/layers/Layer.h"
 
 #include <QPainterPath>
@@ -46,123 +47,15 @@ Path outlineOf(const LayerState& s)
     return s.cornerRadius > 0 ? Path::roundedRect(s.bounds, s.cornerRadius) : Path::rect(s.bounds);
 }
 
-// A blurred shadow touches only the pixels near what casts it: each row keeps the span
-// of columns that may be non-zero, so the blur passes skip the empty rest (a thin
-// diagonal line fills a few percent of its box).
-struct Span {
-    int lo = 0, hi = -1; // hi < lo: the row is empty
-    bool empty() const { return hi < lo; }
-};
-
-// Zeroes what `spans` say may be non-zero in `data`.
-void clearSpans(std::vector<int>& data, int w, const std::vector<Span>& spans)
-{
-    for (std::size_t y = 0; y < spans.size(); ++y)
-        if (!spans[y].empty())
-            std::fill(data.begin() + std::ptrdiff_t(y * w + spans[y].lo), data.begin() + std::ptrdiff_t(y * w + spans[y].hi + 1), 0);
-}
-
-// One box blur of `radius` along the rows, edges clamped, reading `in` where `inSpans`
-// say. `out` is zero but for `outSpans`, which then describe the result. A multiply and
-// a shift stand in for the division (sums stay below 2^16).
-void blurRows(const std::vector<int>& in, const std::vector<Span>& inSpans, std::vector<int>& out,
-              std::vector<Span>& outSpans, int w, int h, int radius)
-{
-    const int inverse = (1 << 16) / (2 * radius + 1) + 1;
-    clearSpans(out, w, outSpans);
-    for (int y = 0; y < h; ++y) {
-        const Span& from = inSpans[y];
-        Span& span = outSpans[y];
-        span = from.empty() ? Span() : Span{std::max(from.lo - radius, 0), std::min(from.hi + radius, w - 1)};
-        if (span.empty())
-            continue;
-        const int* src = in.data() + std::size_t(y) * w;
-        int* dst = out.data() + std::size_t(y) * w;
-        auto at = [&](int x) { return src[std::clamp(x, 0, w - 1)]; };
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            sum += at(span.lo + i);
-        for (int x = span.lo; x <= span.hi; ++x) {
-            dst[x] = (sum * inverse) >> 16;
-            sum += at(x + radius + 1) - at(x - radius);
-        }
-    }
-}
-
-// The same along the columns, a row of running sums at a time (memory in order). Only
-// the spans of the rows entering and leaving change the sums.
-void blurColumns(const std::vector<int>& in, const std::vector<Span>& inSpans, std::vector<int>& out,
-                 std::vector<Span>& outSpans, int w, int h, int radius, std::vector<int>& sums)
-{
-    const int inverse = (1 << 16) / (2 * radius + 1) + 1;
-    clearSpans(out, w, outSpans);
-    sums.assign(std::size_t(w), 0);
-    auto rowIndex = [&](int y) { return std::clamp(y, 0, h - 1); };
-    auto addRow = [&](int y, int sign) {
-        const Span& span = inSpans[rowIndex(y)];
-        const int* src = in.data() + std::size_t(rowIndex(y)) * w;
-        for (int x = span.lo; x <= span.hi; ++x)
-            sums[x] += sign * src[x];
-    };
-    for (int i = -radius; i <= radius; ++i)
-        addRow(i, 1);
-    for (int y = 0; y < h; ++y) {
-        Span reach;
-        for (int i = -radius; i <= radius; ++i) {
-            const Span& s = inSpans[rowIndex(y + i)];
-            if (s.empty())
-                continue;
-            reach = reach.empty() ? s : Span{std::min(reach.lo, s.lo), std::max(reach.hi, s.hi)};
-        }
-        outSpans[y] = reach;
-        int* dst = out.data() + std::size_t(y) * w;
-        for (int x = reach.lo; x <= reach.hi; ++x)
-            dst[x] = (sums[x] * inverse) >> 16;
-        addRow(y + radius + 1, 1);
-        addRow(y - radius, -1);
-    }
-}
-
-// The shadow of `source`: its alpha blurred (three box blurs approximate a Gaussian;
-// `radius` in device pixels), in `color`.
+// The shadow of `source`: its alpha blurred (`radius` in device pixels), in `color`.
 QImage shadowImage(const QImage& source, int radius, const QColor& color)
 {
-    const int w = source.width(), h = source.height();
-    std::vector<int> alpha(std::size_t(w) * h), scratch(alpha.size());
-    std::vector<Span> spans(static_cast<std::size_t>(h)), scratchSpans(static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        Span& span = spans[y];
-        for (int x = 0; x < w; ++x) {
-            const int a = qAlpha(row[x]);
-            alpha[std::size_t(y) * w + x] = a;
-            if (a) {
-                if (span.empty())
-                    span.lo = x;
-                span.hi = x;
-            }
-        }
-    }
-    if (radius > 0) {
-        std::vector<int> sums;
-        for (int pass = 0; pass < 3; ++pass) {
-            blurRows(alpha, spans, scratch, scratchSpans, w, h, radius);
-            blurColumns(scratch, scratchSpans, alpha, spans, w, h, radius, sums);
-        }
-    }
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(source.devicePixelRatio());
-    out.fill(Qt::transparent);
-    const QRgb c = color.rgba();
-    const int cr = qRed(c), cg = qGreen(c), cb = qBlue(c), ca = qAlpha(c);
-    for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = spans[y].lo; x <= spans[y].hi; ++x) {
-            const int a = alpha[std::size_t(y) * w + x] * ca / 255;
-            row[x] = qRgba(cr * a / 255, cg * a / 255, cb * a / 255, a);
-        }
-    }
-    return out;
+    QImage mask = source.copy();
+    blurAlpha(mask, radius);
+    QPainter p(&mask);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(QPointF(0, 0), mask.deviceIndependentSize()), color);
+    return mask;
 }
 
 void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited = false);
