@@ -21,13 +21,17 @@ using namespace quillory;
 
 // One move, on its own so that `valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*moveOnce*'` counts the instructions of the moves alone.
-[[gnu::noinline]] Rect moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
-                                const platform::ui::MouseEvent& drag, platform::ui::Window& window)
+// Returns the area repainted, the sum of the window's separate pieces.
+[[gnu::noinline]] double moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
+                                  const platform::ui::MouseEvent& drag, platform::ui::Window& window)
 {
     pointer.position = to;
     panel.didMouseDragged(drag);
     window.displayIfNeeded();
-    return window.lastRepaintedRect();
+    double area = 0;
+    for (const Rect& r : window.lastRepaintedRects())
+        area += r.width() * r.height();
+    return area;
 }
 
 static void BM_DragMove(benchmark::State& state)
@@ -79,10 +83,8 @@ static void BM_DragMove(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         // A move of a few points, as the pointer reports them.
-        const Rect r = moveOnce(pointer, item.center() + Point(-300 - (i % 40), -400 - (i % 40)), *panel, drag,
-                                panelWindow);
+        area += moveOnce(pointer, item.center() + Point(-300 - (i % 40), -400 - (i % 40)), *panel, drag, panelWindow);
         ++i;
-        area += r.width() * r.height();
     }
     state.counters["repaintedPixelsPerMove"] = benchmark::Counter(area / std::max(1, i));
     state.counters["screenPixels"] = 1920.0 * 1080.0;

@@ -44,6 +44,17 @@ Path outlineOf(const LayerState& s)
     return s.cornerRadius > 0 ? Path::roundedRect(s.bounds, s.cornerRadius) : Path::rect(s.bounds);
 }
 
+// The shadow of `source`: its alpha blurred (`radius` in device pixels), in `color`.
+QImage shadowImage(const QImage& source, int radius, const QColor& color)
+{
+    QImage mask = source.copy();
+    blurAlpha(mask, radius);
+    QPainter p(&mask);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(QPointF(0, 0), mask.deviceIndependentSize()), color);
+    return mask;
+}
+
 void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited = false);
 
 // Draws the layer's own content, its sublayers and its border, in its bounds space.
@@ -111,13 +122,34 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
         return;
     }
 
-    // Opacity of a subtree and shadows apply to the subtree as one image.
+    // Opacity of a subtree and shadows apply to the subtree as one image, over the part
+    // of its extent the dirty region touches (the painter's clip keeps to the region).
+    // One image for all pieces: drawing a long line once costs less than once a piece.
     const QTransform world = p.worldTransform();
-    QRectF area = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
+    const QRectF extentWorld = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
+    QRectF area = extentWorld;
     if (p.hasClipping())
         area = area.intersected(p.transform().mapRect(p.clipBoundingRect()));
-    const QRectF target = QRectF(QPointF(std::floor(area.left()), std::floor(area.top())),
-                                 QPointF(std::ceil(area.right()), std::ceil(area.bottom())));
+    if (area.isEmpty()) {
+        p.restore();
+        return;
+    }
+    const int blurRadius = shadow ? int(std::lround(s.shadow.radius * f.dpr / 2)) : 0;
+    QPointF shadowOffset;
+    if (shadow) {
+        // The offset is y-up in the superlayer's space.
+        const QTransform parentWorld = QTransform(toSuper.toQTransform()).inverted() * world;
+        shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
+    }
+    // A blur reads around what it blurs: the image leaves room for it on every side, or
+    // the shadow's far edge would be cut where the layer's extent ends. Content outside
+    // the dirty area reaches into it by the blur and the offset.
+    const double blurMargin = shadow ? 3.0 * blurRadius / f.dpr + 1 : 0;
+    const double reach = shadow ? blurMargin + std::hypot(shadowOffset.x(), shadowOffset.y()) : 0;
+    const QRectF wanted = extentWorld.adjusted(-blurMargin, -blurMargin, blurMargin, blurMargin)
+                              .intersected(area.adjusted(-reach, -reach, reach, reach));
+    const QRectF target = QRectF(QPointF(std::floor(wanted.left()), std::floor(wanted.top())),
+                                 QPointF(std::ceil(wanted.right()), std::ceil(wanted.bottom())));
     if (target.isEmpty()) {
         p.restore();
         return;
@@ -129,42 +161,31 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     }
     buffer.setDevicePixelRatio(f.dpr);
     buffer.fill(Qt::transparent);
+    const QTransform intoBuffer = world * QTransform::fromTranslate(-target.left(), -target.top());
     {
         QPainter bp(&buffer);
         bp.setRenderHints(p.renderHints());
-        bp.setTransform(world * QTransform::fromTranslate(-target.left(), -target.top()));
+        bp.setTransform(intoBuffer);
         drawBody(bp, layer, toRoot, f);
     }
     p.resetTransform();
+    const double layerOpacity = p.opacity() * opacity;
     if (shadow) {
-        QImage mask(buffer.size(), QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(f.dpr);
-        mask.fill(Qt::transparent);
-        {
+        QImage mask;
+        if (s.shadow.path) {
+            mask = QImage(buffer.size(), QImage::Format_ARGB32_Premultiplied);
+            mask.setDevicePixelRatio(f.dpr);
+            mask.fill(Qt::transparent);
             QPainter mp(&mask);
-            if (s.shadow.path) {
-                mp.setRenderHint(QPainter::Antialiasing);
-                mp.setTransform(world * QTransform::fromTranslate(-target.left(), -target.top()));
-                mp.fillPath(s.shadow.path->toQPainterPath(), Qt::black);
-            } else {
-                mp.drawImage(QPointF(0, 0), buffer);
-            }
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.setTransform(intoBuffer);
+            mp.fillPath(s.shadow.path->toQPainterPath(), Qt::black);
         }
-        blurAlpha(mask, int(std::lround(s.shadow.radius * f.dpr / 2)));
-        {
-            QPainter mp(&mask);
-            mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            mp.fillRect(QRectF(0, 0, target.width(), target.height()), s.shadow.color.toQColor());
-        }
-        // The offset is y-up in the superlayer's space.
-        const QTransform parentWorld = QTransform(toSuper.toQTransform()).inverted() * world;
-        const QPointF shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
-        const double previous = p.opacity();
-        p.setOpacity(previous * opacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
+        mask = shadowImage(s.shadow.path ? mask : buffer, blurRadius, s.shadow.color.toQColor());
+        p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
         p.drawImage(target.topLeft() + shadowOffset, mask);
-        p.setOpacity(previous);
     }
-    p.setOpacity(p.opacity() * opacity);
+    p.setOpacity(layerOpacity);
     p.drawImage(target.topLeft(), buffer);
     p.restore();
 }
