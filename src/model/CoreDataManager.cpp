@@ -51,13 +51,14 @@ SortDescriptor CoreDataManager::dueDateSortDescriptor()
     SortDescriptor descriptor;
     descriptor.keyPath = TimerKeys::dueDateKeyPath;
     descriptor.ascending = true;
-    descriptor.comparator = [](const QVariant& a, const QVariant& b, const QDateTime& now) {
-        // A timer without a date (none is made so) goes last.
-        const bool aDate = a.typeId() == QMetaType::QDateTime;
-        const bool bDate = b.typeId() == QMetaType::QDateTime;
-        if (!aDate || !bDate)
-            return aDate == bDate ? 0 : (aDate ? -1 : 1);
-        return dueDateComparator(a.toDateTime(), b.toDateTime(), now);
+    // The order of dueDateComparator as a rank: upcoming by date, then past by date
+    // backwards; a timer without a date (none is made so) goes last.
+    descriptor.rankKey = [](const QVariant& value, const QDateTime& now) -> SortDescriptor::Rank {
+        if (value.typeId() != QMetaType::QDateTime)
+            return {2, 0};
+        const qint64 due = static_cast<const QDateTime*>(value.constData())->toMSecsSinceEpoch();
+        const qint64 at = now.toMSecsSinceEpoch();
+        return due < at ? SortDescriptor::Rank{1, -due} : SortDescriptor::Rank{0, due};
     };
     return descriptor;
 }

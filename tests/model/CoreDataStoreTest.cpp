@@ -172,6 +172,29 @@ TEST_F(Store, OrderIsUpcomingSoonestFirstThenOverdueLatestFirst)
     EXPECT_EQ(descriptions(), (std::vector<QString>{"10:00", "10:05", "now", "08:30", "08:00"}));
 }
 
+// The sort's rank gives the order the comparator defines, for every pair of a table of
+// dates around now, and a date equal to now is upcoming.
+TEST_F(Store, TheDueDateRankOrdersAsTheComparator)
+{
+    const QDateTime now = clock.now();
+    const std::vector<QDateTime> dates{now.addSecs(-7200), now.addSecs(-1), now.addMSecs(-1), now,
+                                       now.addMSecs(1),    now.addSecs(60), now.addDays(400)};
+    const auto rank = CoreDataManager::dueDateSortDescriptor().rankKey;
+    ASSERT_TRUE(rank);
+    for (const QDateTime& a : dates) {
+        for (const QDateTime& b : dates) {
+            const int byComparator = CoreDataManager::dueDateComparator(a, b, now);
+            const auto ra = rank(a, now);
+            const auto rb = rank(b, now);
+            const int byRank = ra < rb ? -1 : (rb < ra ? 1 : 0);
+            EXPECT_EQ(byRank, byComparator) << a.toString(Qt::ISODateWithMs).toStdString() << " vs "
+                                            << b.toString(Qt::ISODateWithMs).toStdString();
+        }
+    }
+    EXPECT_LT(rank(now, now), rank(now.addMSecs(-1), now));
+    EXPECT_LT(rank(now.addDays(-900), now), rank(QVariant(), now)); // undated last
+}
+
 TEST_F(Store, OutOfRangeReadsAnswerEmptyValues)
 {
     open().addTimer(QStringLiteral("x"), in(0), in(60));
