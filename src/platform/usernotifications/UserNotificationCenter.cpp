@@ -239,6 +239,7 @@ void UserNotificationCenter::insertScheduled(const QString& key, UserNotificatio
     const qint64 at = n.deliveryDate && n.deliveryDate->isValid() ? n.deliveryDate->toMSecsSinceEpoch() : now.toMSecsSinceEpoch();
     m_byDate.emplace(at, key);
     m_dateOf.insert(key, at);
+    m_scheduledJson.remove(key);
     m_scheduled[key] = std::move(n);
 }
 
@@ -248,6 +249,7 @@ bool UserNotificationCenter::eraseScheduled(const QString& key)
     if (it == m_scheduled.end())
         return false;
     m_byDate.erase({m_dateOf.take(key), key});
+    m_scheduledJson.remove(key);
     m_scheduled.erase(it);
     return true;
 }
@@ -334,6 +336,7 @@ void UserNotificationCenter::setScheduledNotifications(const std::vector<UserNot
     m_scheduled.clear();
     m_byDate.clear();
     m_dateOf.clear();
+    m_scheduledJson.clear();
     for (const UserNotification& n : notifications) {
         const QString key = keyFor(n);
         eraseScheduled(key);
@@ -579,7 +582,13 @@ Status UserNotificationCenter::save() const
         if (!first)
             data += ',';
         first = false;
-        writeJson(data, m_scheduled.at(key));
+        auto cached = m_scheduledJson.find(key);
+        if (cached == m_scheduledJson.end()) {
+            QByteArray json;
+            writeJson(json, m_scheduled.at(key));
+            cached = m_scheduledJson.insert(key, json);
+        }
+        data += cached.value();
     }
     data += "],\"delivered\":[";
     first = true;

@@ -125,6 +125,8 @@ private:
     std::map<QString, UserNotification> m_scheduled;
     std::set<std::pair<qint64, QString>> m_byDate;
     QHash<QString, qint64> m_dateOf;
+    // Each scheduled notification as the state file writes it, kept until it changes.
+    mutable QHash<QString, QByteArray> m_scheduledJson;
     std::vector<Delivered> m_delivered;
     QHash<quint32, QString> m_serverIds; // ids the current service gave our notifications
     quint64 m_anonymous = 0;
