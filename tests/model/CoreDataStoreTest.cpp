@@ -443,6 +443,24 @@ TEST_F(Store, ADamagedOrForeignStoreIsReportedStopsAndIsLeftAsItWas)
     }
 }
 
+TEST_F(Store, AStoreThatCannotBeOpenedStopsTheProgramWithAFailureStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(QDir().mkpath(storeFolder()));
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a store");
+    file.close();
+    // Without a test's hook the stop ends the process, and not with success.
+    EXPECT_EXIT(
+        {
+            platform::foundation::FatalStop::setHook({});
+            open();
+        },
+        ::testing::ExitedWithCode(1), "Failed to initialize the application's saved data");
+    EXPECT_EQ(storeBytes(), QByteArray("not a store"));
+}
+
 TEST_F(Store, AFailedSaveIsReportedPrintedAndStops)
 {
     open().addTimer(QStringLiteral("a"), in(0), in(60));
