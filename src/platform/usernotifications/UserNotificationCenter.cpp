@@ -186,10 +186,14 @@ UserNotificationCenter::UserNotificationCenter(Options options)
     load();
     // What fell due while the program was not running is delivered on the first turn.
     rearm();
+    // A change made in the turn that quits is written before the loop ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        m_quitConnection = QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { flush(); });
 }
 
 UserNotificationCenter::~UserNotificationCenter()
 {
+    QObject::disconnect(m_quitConnection);
     flush();
     *m_alive = false;
     if (m_options.server)

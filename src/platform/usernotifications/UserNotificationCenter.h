@@ -6,6 +6,7 @@
 #include "platform/usernotifications/WallClockAlarm.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -132,6 +133,7 @@ private:
     quint64 m_anonymous = 0;
     bool m_writePending = false;
     std::optional<Error> m_stateError;
+    QMetaObject::Connection m_quitConnection;
     std::shared_ptr<bool> m_alive;
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace platform::usernotifications;
 using namespace notificationtest;
@@ -349,6 +350,18 @@ TEST_F(Center, TheScheduleSurvivesARestartAndWhatFellDueMeanwhileIsDelivered)
     EXPECT_EQ(center->deliveredNotifications().front().identifier, QStringLiteral("soon"));
     ASSERT_EQ(center->scheduledNotifications().size(), 1u);
     EXPECT_EQ(center->scheduledNotifications().front(), before.back());
+}
+
+TEST_F(Center, AChangeInTheTurnThatQuitsIsWrittenBeforeTheLoopEnds)
+{
+    start(false);
+    center->scheduleNotification(timerNotification(QStringLiteral("last"), clock.now().addSecs(60)));
+    EXPECT_FALSE(QFile::exists(statePath())); // written at the end of the turn, which never comes
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    QFile state(statePath());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(state.readAll().contains("\"last\""));
 }
 
 TEST_F(Center, AJumpOfTheWallClockDeliversAtOnce)
