@@ -49,7 +49,7 @@ public:
             return std::nullopt;
         return QVariant::fromValue(*notification);
     }
-    QVariant field(const QVariant& value, const QString& name) const override
+    QVariant field(const QVariant& value, QStringView name) const override
     {
         if (value.typeId() != qMetaTypeId<UserNotification>())
             return {};
@@ -57,7 +57,7 @@ public:
             const auto& date = static_cast<const UserNotification*>(value.constData())->deliveryDate;
             return date ? QVariant(*date) : QVariant();
         }
-        return encode(value).value(name);
+        return encode(value).value(name.toString());
     }
 };
 
