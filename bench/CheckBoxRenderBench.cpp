@@ -33,12 +33,17 @@ struct Scene {
     }
 };
 
-void renderFrames(benchmark::State& state, bool animating)
+// One frame: step the clock (when animating, re-checking whenever the box has settled),
+// then render the layer tree into a cleared image at 2 pixels per point.
+void renderFrames(benchmark::State& state, bool animating, bool boxOnly)
 {
     ManualClock clock;
     ScopedClock scope(clock);
     Scene scene;
-    QImage target(240, 48, QImage::Format_ARGB32_Premultiplied);
+    platform::layers::Layer& layer = boxOnly ? scene.box->checkboxView().layer() : scene.container->layer();
+    const double width = boxOnly ? 14 : 120;
+    const double height = boxOnly ? 14 : 24;
+    QImage target(int(width * 2), int(height * 2), QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(2.0);
     bool checked = false;
     for (auto _ : state) {
@@ -50,21 +55,27 @@ void renderFrames(benchmark::State& state, bool animating)
             clock.advance(1.0 / 60);
         target.fill(Qt::transparent);
         QPainter painter(&target);
-        platform::layers::Renderer::render(painter, scene.container->layer(), 24);
+        // The root is drawn at its frame: shift it to the image's corner (Qt's y-down).
+        painter.translate(-layer.frame().x(), layer.frame().y());
+        platform::layers::Renderer::render(painter, layer, height);
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.counters["us_per_frame"] = benchmark::Counter(double(state.iterations()) * 1e-6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_CheckBoxAtRest(benchmark::State& state) { renderFrames(state, false); }
-void BM_CheckBoxAnimating(benchmark::State& state) { renderFrames(state, true); }
+// The box's six layers alone, and the whole button with its title.
+void BM_CheckBoxLayersAtRest(benchmark::State& state) { renderFrames(state, false, true); }
+void BM_CheckBoxLayersAnimating(benchmark::State& state) { renderFrames(state, true, true); }
+void BM_CheckBoxButtonAtRest(benchmark::State& state) { renderFrames(state, false, false); }
+void BM_CheckBoxButtonAnimating(benchmark::State& state) { renderFrames(state, true, false); }
 
 } // namespace
 
-BENCHMARK(BM_CheckBoxAtRest);
-BENCHMARK(BM_CheckBoxAnimating);
+// Time per iteration is the time per frame.
+BENCHMARK(BM_CheckBoxLayersAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckBoxLayersAnimating)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckBoxButtonAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckBoxButtonAnimating)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

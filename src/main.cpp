@@ -1,5 +1,8 @@
+#include "app/AppDelegate.h"
 #include "core/EntryPoint.h"
-#include "platform/foundation/TerminationSignals.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DesktopWindowHooks.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 
@@ -12,10 +15,20 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     quillory::installTranslations();
 
-    // SIGTERM and SIGINT end the event loop normally: exit status 0.
-    platform::foundation::TerminationSignals::install([](int) { QCoreApplication::quit(); });
+    // What the X11 desktop does for our windows beyond Qt (none off X11).
+    const auto hooks = platform::ui::DesktopWindowHooks::forDisplay();
+    platform::ui::Window::setSystemHooks(hooks.get());
 
-    // The application delegate is created and attached here.
-
-    return app.exec();
+    // SIGTERM, SIGINT, quitting and the end of the session all reach will-terminate
+    // (the store saves) and end the loop with status 0.
+    auto& application = platform::ui::Application::shared();
+    int status = 0;
+    {
+        quillory::AppDelegate delegate;
+        application.setDelegate(&delegate);
+        status = application.run();
+        application.setDelegate(nullptr);
+    }
+    platform::ui::Window::setSystemHooks(nullptr);
+    return status;
 }

@@ -45,7 +45,8 @@ private:
     Color m_buttonTextColor;
 };
 
-// The link-style cell: its title at half opacity while pressed.
+// The link-style cell: its title in `buttonTextColor` (white until set), at half opacity
+// while pressed.
 class QLRAttributedCellWithHighlightCell : public platform::ui::ButtonCell {
 public:
     virtual Color buttonTextColor() const { return m_buttonTextColor; }
@@ -53,7 +54,7 @@ public:
     void highlight(bool flag, const platform::graphics::Rect& frame, platform::ui::View* controlView) override;
 
 private:
-    Color m_buttonTextColor = Color::system(platform::graphics::SystemColor::Label);
+    Color m_buttonTextColor = Color::white();
 };
 
 // A link-style button: its title is underlined while the pointer is over it.

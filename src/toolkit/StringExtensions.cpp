@@ -100,7 +100,7 @@ bool setAsLink(platform::graphics::AttributedString& string, const QString& text
     const auto url = queryEncodedURL(linkURL);
     if (!url)
         return false;
-    string.setLink(*url, platform::graphics::TextRange{static_cast<int>(at), static_cast<int>(text.size())});
+    string.setLink(*url, static_cast<int>(at), static_cast<int>(text.size()));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Path.h"
+#include "toolkit/LayoutAnchor.h"
 
 namespace quillory {
 
@@ -9,6 +10,15 @@ using platform::graphics::Color;
 using platform::graphics::GradientStop;
 
 void QLRViewController::loadView() { setView(std::make_unique<platform::ui::View>()); }
+
+std::unique_ptr<QLRViewController> buttonItemViewController(std::unique_ptr<platform::ui::View> button)
+{
+    auto controller = std::make_unique<QLRViewController>();
+    platform::ui::View& view = controller->view();
+    platform::ui::View& added = view.addSubview(std::move(button));
+    layoutWithSubview(view, added, platform::graphics::EdgeInsets());
+    return controller;
+}
 
 QLRSeparatorView::QLRSeparatorView(const platform::graphics::Rect& frame)
     : View(frame)

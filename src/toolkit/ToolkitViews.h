@@ -31,6 +31,10 @@ public:
     void loadView() override;
 };
 
+// What a custom Touch Bar item holds for a button: a code-built controller whose plain
+// view the button fills edge to edge. The controller owns its view, the view the button.
+std::unique_ptr<QLRViewController> buttonItemViewController(std::unique_ptr<platform::ui::View> button);
+
 // A thin separator line, solid or fading out towards its left and right ends.
 class QLRSeparatorView : public platform::ui::View {
 public:

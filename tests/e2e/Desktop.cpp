@@ -59,6 +59,8 @@ QProcessEnvironment Desktop::environment() const
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const QString& name : m_variables.keys())
+        env.insert(name, m_variables.value(name));
     return env;
 }
 
@@ -175,6 +177,44 @@ bool Desktop::startCompositor()
     return true;
 }
 
+void Desktop::setVariable(const QString& name, const QString& value)
+{
+    m_variables.insert(name, value);
+}
+
+bool Desktop::startNotificationServer(const QString& dunstConfig)
+{
+    QProcess* bus = launch(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus)
+        return false;
+    QString address;
+    waitFor(
+        [&] {
+            bus->waitForReadyRead(10);
+            if (bus->canReadLine())
+                address = QString::fromUtf8(bus->readLine()).trimmed();
+            return !address.isEmpty() || bus->state() != QProcess::Running;
+        },
+        10);
+    if (address.isEmpty()) {
+        m_error = QStringLiteral("dbus-daemon gave no address: %1").arg(QString::fromUtf8(bus->readAllStandardError()));
+        return false;
+    }
+    setVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+
+    QProcess* dunst = launch(QStringLiteral("dunst"), {QStringLiteral("-config"), dunstConfig});
+    if (!dunst)
+        return false;
+    // dunstctl answers once dunst owns the notification service on our bus.
+    if (!waitFor([this] { return !run(QStringLiteral("dunstctl"), {QStringLiteral("count")}, 2).isEmpty(); }, 10)) {
+        m_error = QStringLiteral("dunst did not take the notification service: %1")
+                      .arg(QString::fromUtf8(dunst->readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
 QImage Desktop::screenshot(const QString& name) const
 {
     const QString path = artefactDir() + QLatin1Char('/') + name + QStringLiteral(".png");
@@ -189,9 +229,9 @@ QImage Desktop::screenshot(const QString& name) const
 
 // --- Probe ---
 
-Probe::Probe(Desktop& desktop)
+Probe::Probe(Desktop& desktop, const QString& program)
     : m_desktop(desktop)
-    , m_process(desktop.launch(QStringLiteral(QUILLORY_TRAY_PROBE), {}))
+    , m_process(desktop.launch(program.isEmpty() ? QStringLiteral(QUILLORY_TRAY_PROBE) : program, {}))
 {
 }
 

@@ -31,6 +31,12 @@ public:
     bool startTray();
     void stopTray();
     bool startCompositor();
+    // A private session bus and dunst on it, reading `dunstConfig`, as the notification
+    // server; every program started afterwards talks to that bus.
+    bool startNotificationServer(const QString& dunstConfig);
+
+    // Also set for every program this desktop starts or runs from now on.
+    void setVariable(const QString& name, const QString& value);
 
     QString display() const { return m_display; }
     QString error() const { return m_error; }
@@ -52,12 +58,14 @@ private:
     QString m_error;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QProcess* m_tray = nullptr;
+    QProcessEnvironment m_variables;
 };
 
-// Our probe program: reads its report lines as they come.
+// One of our programs on the desktop (the tray probe unless told): reads its report
+// lines as they come.
 class Probe {
 public:
-    explicit Probe(Desktop& desktop);
+    explicit Probe(Desktop& desktop, const QString& program = {});
     ~Probe();
     bool isRunning() const;
     // Waits for a line starting with `prefix` (and passing `accept`), after the lines

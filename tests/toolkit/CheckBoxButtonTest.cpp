@@ -1,5 +1,6 @@
 #include "toolkit/QLRCheckBoxButton.h"
 
+#include "platform/foundation/SystemLog.h"
 #include "platform/layers/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -107,6 +108,8 @@ TEST_F(CheckBoxTest, TickIsDrawnInAndTakenAwayByPixels)
 
     box->setIsChecked(true);
     clock.advance(0.25);
+    EXPECT_LT(box->checkMarkLayer().strokeStart(), 0.26) << "the first tick grows from its corner outwards";
+    EXPECT_GT(box->checkMarkLayer().strokeEnd(), 0.26);
     const int midCorner = redAt(corner.x, corner.y);
     const int midEnd = redAt(tickEnd.x, tickEnd.y);
     EXPECT_LT(midCorner, 80) << "mid-animation the shrinking cover has left the corner";
@@ -198,6 +201,24 @@ TEST_F(CheckBoxTest, CrossModeSpringsStopAtZeroWhenScalingDown)
     EXPECT_NEAR(box->crossMarkLayer().scale().x, 1.0, 1e-6);
 }
 
+TEST_F(CheckBoxTest, CrossModeReversalRunsBothSpringsAndReplacesTheFade)
+{
+    box->setCrossMode(true);
+    box->setIsChecked(true);
+    clock.advance(settled);
+    box->setIsChecked(false);
+    clock.advance(1.0 / 60);
+    box->setIsChecked(true);
+    auto& cross = box->crossMarkLayer();
+    EXPECT_TRUE(cross.animation(box->scaleDown)) << "the earlier spring keeps running beside the new one";
+    EXPECT_TRUE(cross.animation(box->scaleUp));
+    EXPECT_EQ(cross.animationKeys().size(), 3u) << "two springs and one fade: the fades share a key";
+    clock.advance(2 * settled);
+    EXPECT_FALSE(cross.animation(box->scaleDown));
+    EXPECT_NEAR(cross.scale().x, 1.0, 1e-6);
+    EXPECT_DOUBLE_EQ(cross.opacity(), 1.0);
+}
+
 TEST_F(CheckBoxTest, DestroyedBoxIsNotReachedByItsSprings)
 {
     box->setCrossMode(true);
@@ -214,9 +235,27 @@ TEST_F(CheckBoxTest, DestroyedBoxIsNotReachedByItsSprings)
 
 TEST_F(RightToLeftCheckBoxTest, BoxSitsAtTheRightAndTheCentreRuleWins)
 {
+    const auto bottom = std::find_if(box->constraints().begin(), box->constraints().end(), [&](const auto& c) {
+        return c->isActive() && c->firstItem() == &box->checkboxView() && c->firstAttribute() == platform::ui::LayoutAttribute::Bottom;
+    });
+    ASSERT_NE(bottom, box->constraints().end());
+    EXPECT_DOUBLE_EQ((*bottom)->priority(), 999);
+
+    // A layout that fixes the button taller than the box: the two vertical rules disagree,
+    // and the bottom one gives way without a required conflict.
+    QStringList log;
+    auto previous = platform::foundation::SystemLog::setSink([&](const QString& line) { log << line; });
+    box->setFont(platform::graphics::Font::system(20));
+    Anchors{box}.height().constraintEqualToConstant(22)->setActive(true);
+    content->layoutSubtreeIfNeeded();
+    platform::foundation::SystemLog::setSink(previous);
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    ASSERT_DOUBLE_EQ(box->frame().height(), 22);
+
     const Rect r = boxRect();
     EXPECT_DOUBLE_EQ(r.maxX(), box->frame().maxX()) << "leading is the right-hand edge";
-    EXPECT_DOUBLE_EQ(r.midY(), box->frame().midY() - 1) << "as left to right";
+    EXPECT_DOUBLE_EQ(r.midY(), box->frame().midY() - 1) << "centred one point low, as left to right";
+    EXPECT_GT(r.minY(), box->frame().minY()) << "the bottom rule gave way";
     EXPECT_EQ(box->alignment(), platform::ui::TextAlignment::Right);
     EXPECT_EQ(box->imagePosition(), platform::ui::ImagePosition::ImageRight);
 }

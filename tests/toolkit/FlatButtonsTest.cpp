@@ -93,6 +93,7 @@ TEST(ButtonCellTest, CellIsAttachedBeforeItsSetUpRuns)
 TEST_F(FlatButtonTest, HoverAndPressSwapTheColoursAndLeavingOrReleasingRestoresThem)
 {
     ASSERT_EQ(button->trackingAreas().size(), 1u) << "the cell's own area, added at set-up";
+    EXPECT_FALSE(customBackgroundColor(*button)) << "nothing is painted before the first hover or press";
     EXPECT_TRUE(cell().refusesFirstResponder());
     moveTo({20, 20});
     EXPECT_EQ(customBackgroundColor(*button), Color::white());
@@ -134,6 +135,7 @@ TEST(LinkButtonTest, UnderlinedWhileHoveredAndHalfFadedWhilePressed)
     auto content = std::make_unique<View>(Rect(0, 0, 100, 40));
     auto& link = content->addSubview(std::make_unique<QLRAttributedCellWithHighlightButton>(Rect(0, 0, 50, 20)));
     link.setTitle("Contact");
+    EXPECT_EQ(link.highlightCell().buttonTextColor(), Color::white()) << "until the owner sets one";
     link.highlightCell().setButtonTextColor(Color(0, 0, 1, 1));
     window.setContentView(std::move(content));
     window.displayIfNeeded();

@@ -1,3 +1,4 @@
+#include "platform/foundation/SystemLog.h"
 #include "toolkit/QLRColor.h"
 #include "toolkit/QLRFont.h"
 
@@ -56,6 +57,8 @@ TEST(QLRFontTest, EveryWeightMapsToThePlatformWeightOfItsPlace)
     const FontWeight expected[] = {FontWeight::UltraLight, FontWeight::Thin, FontWeight::Light,
                                    FontWeight::Regular, FontWeight::Medium, FontWeight::Semibold,
                                    FontWeight::Bold, FontWeight::Heavy, FontWeight::Black};
+    QStringList log;
+    auto previous = platform::foundation::SystemLog::setSink([&](const QString& line) { log << line; });
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const auto weight = static_cast<QLRFontWeight>(i);
         EXPECT_EQ(systemWeight(weight), expected[i]);
@@ -64,6 +67,8 @@ TEST(QLRFontTest, EveryWeightMapsToThePlatformWeightOfItsPlace)
         EXPECT_DOUBLE_EQ(font.size(), 15);
         EXPECT_EQ(font.weight(), expected[i]);
     }
+    platform::foundation::SystemLog::setSink(previous);
+    EXPECT_TRUE(log.isEmpty()) << "the desktop's font has every weight: no fallback line";
     EXPECT_EQ(QLRFontWeight::QLRFontWeightSemibold, QLRFontWeight::QLRFontWeightSemibold);
     EXPECT_NE(QLRFontWeight::QLRFontWeightSemibold, QLRFontWeight::QLRFontWeightBold);
 }

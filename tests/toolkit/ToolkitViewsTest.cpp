@@ -1,8 +1,12 @@
 #include "toolkit/ToolkitViews.h"
 
+#include "platform/graphics/DrawingContext.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 #include "toolkit/DrawingExtensions.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,33 @@ TEST(QLRSeparatorViewTest, FadingLineFadesAcrossItsWidthEvenWhenTall)
     }
 }
 
+TEST(QLRSeparatorViewTest, SolidFillsOnlyTheDirtyPartAndFadingDrawsTheWholeGradient)
+{
+    // Draws the view straight into an image (y-up) with only `dirty` to be drawn.
+    auto drawDirty = [](QLRSeparatorView& view, const Rect& dirty) {
+        QImage image(int(view.bounds().width()), int(view.bounds().height()), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setTransform(QTransform(1, 0, 0, -1, 0, image.height()));
+        platform::graphics::DrawingContext context(painter, dirty, 1.0);
+        view.draw(context, dirty);
+        return image;
+    };
+    const Rect leftQuarter(0, 0, 10, 4);
+    QLRSeparatorView solid(Rect(0, 0, 40, 4));
+    solid.setBackgroundColor(Color(0, 0, 1, 1));
+    const QImage solidImage = drawDirty(solid, leftQuarter);
+    EXPECT_EQ(solidImage.pixelColor(5, 2).alpha(), 255);
+    EXPECT_EQ(solidImage.pixelColor(30, 2).alpha(), 0) << "outside the dirty part";
+
+    QLRSeparatorView fading(Rect(0, 0, 40, 4));
+    fading.setUseSolidLineSeparator(false);
+    fading.setBackgroundColor(Color(0, 0, 1, 1));
+    const QImage fadingImage = drawDirty(fading, leftQuarter);
+    EXPECT_GT(fadingImage.pixelColor(20, 2).alpha(), 220) << "the middle of the gradient, outside the dirty part";
+    EXPECT_LT(fadingImage.pixelColor(39, 2).alpha(), 20);
+}
+
 TEST(QLRViewControllerTest, BuildsAnEmptyViewOfZeroSize)
 {
     QLRViewController controller;
@@ -45,10 +76,42 @@ TEST(QLRViewControllerTest, BuildsAnEmptyViewOfZeroSize)
     EXPECT_TRUE(controller.view().subviews().empty());
 }
 
-TEST(CustomPanelTest, BecomesKeyWithoutTitleBar)
+TEST(QLRViewControllerTest, ButtonItemControllerIsFilledByItsButton)
 {
-    CustomPanel custom(Rect(0, 0, 50, 50), platform::ui::WindowStyle::borderless);
-    EXPECT_TRUE(custom.canBecomeKeyWindow());
+    auto button = std::make_unique<platform::ui::Button>(Rect(3, 4, 10, 10));
+    platform::ui::Button* added = button.get();
+    auto controller = buttonItemViewController(std::move(button));
+    platform::ui::View& view = controller->view();
+    ASSERT_EQ(view.subviews().size(), 1u);
+    EXPECT_EQ(view.subviews().front().get(), added);
+    // The item sizes the view; the button follows it.
+    view.setFrame(Rect(0, 0, 72, 30));
+    view.layoutSubtreeIfNeeded();
+    EXPECT_EQ(added->frame(), Rect(0, 0, 72, 30));
+    EXPECT_FALSE(added->translatesAutoresizingMaskIntoConstraints());
+}
+
+TEST(CustomPanelTest, BecomesKeyWithoutTitleBarWherePlainPanelsStayNonKey)
+{
+    struct Case { const char* name; bool custom; bool becomesKey; };
+    for (const Case c : {Case{"plain panel", false, false}, Case{"custom panel", true, true}}) {
+        auto panel = c.custom ? std::make_unique<CustomPanel>(Rect(0, 0, 80, 30), platform::ui::WindowStyle::borderless)
+                              : std::make_unique<platform::ui::Panel>(Rect(0, 0, 80, 30), platform::ui::WindowStyle::borderless);
+        auto content = std::make_unique<platform::ui::View>(Rect(0, 0, 80, 30));
+        auto& field = content->addSubview(std::make_unique<platform::ui::TextField>(Rect(5, 5, 70, 20)));
+        panel->setContentView(std::move(content));
+        panel->makeKeyAndOrderFront();
+        EXPECT_EQ(panel->isKeyWindow(), c.becomesKey) << c.name;
+        if (!c.becomesKey)
+            continue;
+        ASSERT_TRUE(panel->makeFirstResponder(&field));
+        platform::ui::KeyEvent key;
+        key.type = platform::ui::KeyEvent::Type::KeyDown;
+        key.characters = key.charactersIgnoringModifiers = QStringLiteral("a");
+        panel->sendKeyEvent(key);
+        EXPECT_EQ(field.stringValue(), QStringLiteral("a")) << c.name << ": its field takes typing";
+        panel->orderOut();
+    }
     VibrantView vibrant;
     EXPECT_TRUE(vibrant.allowsVibrancy());
 }

@@ -9,25 +9,24 @@ namespace platform::graphics {
 
 bool TextAttributes::operator==(const TextAttributes& o) const
 {
-    return font == o.font && color == o.color && underline == o.underline && link == o.link && paragraph == o.paragraph;
+    return foregroundColor == o.foregroundColor && font == o.font && underlineStyle == o.underlineStyle && link == o.link
+        && paragraph == o.paragraph;
 }
 
 AttributedString::AttributedString(const QString& text, const TextAttributes& attributes) : m_text(text)
 {
     if (!text.isEmpty())
-        m_runs.push_back({int(text.size()), attributes});
+        m_runs.push_back({0, int(text.size()), attributes});
 }
 
 TextAttributes AttributedString::attributesAt(int index, TextRange* effective) const
 {
-    int start = 0;
     for (const Run& r : m_runs) {
-        if (index < start + r.length) {
+        if (index >= r.start && index < r.start + r.length) {
             if (effective)
-                *effective = {start, r.length};
+                *effective = {r.start, r.length};
             return r.attributes;
         }
-        start += r.length;
     }
     if (effective)
         *effective = {length(), 0};
@@ -36,78 +35,87 @@ TextAttributes AttributedString::attributesAt(int index, TextRange* effective) c
 
 void AttributedString::split(int at)
 {
-    int start = 0;
     for (std::size_t i = 0; i < m_runs.size(); ++i) {
-        const int end = start + m_runs[i].length;
-        if (at > start && at < end) {
-            Run tail{end - at, m_runs[i].attributes};
-            m_runs[i].length = at - start;
+        const int end = m_runs[i].start + m_runs[i].length;
+        if (at > m_runs[i].start && at < end) {
+            Run tail{at, end - at, m_runs[i].attributes};
+            m_runs[i].length = at - m_runs[i].start;
             m_runs.insert(m_runs.begin() + std::ptrdiff_t(i) + 1, tail);
             return;
         }
-        start = end;
     }
 }
 
+// Drops empty runs, joins equal neighbours and renumbers the starts.
 void AttributedString::merge()
 {
     std::vector<Run> out;
+    int start = 0;
     for (const Run& r : m_runs) {
         if (r.length <= 0)
             continue;
         if (!out.empty() && out.back().attributes == r.attributes)
             out.back().length += r.length;
         else
-            out.push_back(r);
+            out.push_back({start, r.length, r.attributes});
+        start += r.length;
     }
     m_runs = std::move(out);
 }
 
-template <class F> void AttributedString::modify(TextRange range, F&& f)
+template <class F> void AttributedString::modify(int start, int length, F&& f)
 {
-    const int from = std::clamp(range.location, 0, length());
-    const int to = std::clamp(range.location + std::max(0, range.length), from, length());
+    const int from = std::clamp(start, 0, this->length());
+    const int to = std::clamp(start + std::max(0, length), from, this->length());
     if (from >= to)
         return;
     split(from);
     split(to);
-    int start = 0;
     for (Run& r : m_runs) {
-        if (start >= from && start < to)
+        if (r.start >= from && r.start < to)
             f(r.attributes);
-        start += r.length;
     }
     merge();
 }
 
-void AttributedString::setAttributes(const TextAttributes& a, TextRange range)
+void AttributedString::setAttributes(const TextAttributes& a, int start, int length)
 {
-    modify(range, [&](TextAttributes& t) { t = a; });
+    modify(start, length, [&](TextAttributes& t) { t = a; });
 }
 
-void AttributedString::setColor(const Color& c, TextRange range)
+void AttributedString::setForegroundColor(const Color& c, int start, int length)
 {
-    modify(range, [&](TextAttributes& t) { t.color = c; });
+    modify(start, length, [&](TextAttributes& t) { t.foregroundColor = c; });
 }
 
-void AttributedString::setFont(const Font& f, TextRange range)
+void AttributedString::setFont(const Font& f, int start, int length)
 {
-    modify(range, [&](TextAttributes& t) { t.font = f; });
+    modify(start, length, [&](TextAttributes& t) { t.font = f; });
 }
 
-void AttributedString::setUnderline(int style, TextRange range)
+void AttributedString::setUnderlineStyle(int style, int start, int length)
 {
-    modify(range, [&](TextAttributes& t) { t.underline = style; });
+    modify(start, length, [&](TextAttributes& t) { t.underlineStyle = style; });
 }
 
-void AttributedString::setLink(const QUrl& link, TextRange range)
+void AttributedString::setLink(const QUrl& link, int start, int length)
 {
-    modify(range, [&](TextAttributes& t) { t.link = link; });
+    modify(start, length, [&](TextAttributes& t) { t.link = link; });
 }
 
-void AttributedString::setParagraphStyle(const ParagraphStyle& style, TextRange range)
+void AttributedString::setParagraphStyle(const ParagraphStyle& style, int start, int length)
 {
-    modify(range, [&](TextAttributes& t) { t.paragraph = style; });
+    modify(start, length, [&](TextAttributes& t) { t.paragraph = style; });
+}
+
+void AttributedString::removeForegroundColor(int start, int length)
+{
+    modify(start, length, [](TextAttributes& t) { t.foregroundColor.reset(); });
+}
+
+void AttributedString::removeLink(int start, int length)
+{
+    modify(start, length, [](TextAttributes& t) { t.link.reset(); });
 }
 
 void AttributedString::replaceCharacters(TextRange range, const QString& text)
@@ -123,22 +131,20 @@ void AttributedString::replaceCharacters(TextRange range, const QString& text)
         inherited = m_runs.front().attributes;
     split(from);
     split(to);
-    // Drop the replaced runs, then put the new text in their place.
+    // Drop the replaced runs, then put the new text in their place (merge renumbers).
     std::vector<Run> out;
-    int start = 0;
     bool inserted = false;
     for (const Run& r : m_runs) {
-        const int end = start + r.length;
-        if (!inserted && start >= from) {
-            out.push_back({int(text.size()), inherited});
+        const int end = r.start + r.length;
+        if (!inserted && r.start >= from) {
+            out.push_back({0, int(text.size()), inherited});
             inserted = true;
         }
-        if (start >= to || end <= from)
+        if (r.start >= to || end <= from)
             out.push_back(r);
-        start = end;
     }
     if (!inserted)
-        out.push_back({int(text.size()), inherited});
+        out.push_back({0, int(text.size()), inherited});
     m_runs = std::move(out);
     m_text.replace(from, to - from, text);
     merge();
@@ -151,30 +157,23 @@ void AttributedString::append(const AttributedString& other)
     merge();
 }
 
-// Layout.
-
-namespace {
-
-QList<QTextLayout::FormatRange> formatsOf(const AttributedString& text, const Font& font, const Color& color)
+QList<QTextLayout::FormatRange> AttributedString::formats(const Font& font, const Color& color) const
 {
     QList<QTextLayout::FormatRange> formats;
-    int index = 0;
-    while (index < text.length()) {
-        TextRange run;
-        const TextAttributes a = text.attributesAt(index, &run);
+    for (const Run& run : m_runs) {
         QTextLayout::FormatRange f;
-        f.start = run.location;
+        f.start = run.start;
         f.length = run.length;
-        f.format.setFont(a.font.value_or(font).toQFont());
-        f.format.setForeground(a.color.value_or(color).toQColor());
-        f.format.setFontUnderline(a.underline != 0);
+        f.format.setFont(run.attributes.font.value_or(font).toQFont());
+        f.format.setForeground(run.attributes.foregroundColor.value_or(color).toQColor());
+        f.format.setFontUnderline(run.attributes.underlineStyle != 0);
         formats.push_back(f);
-        index = run.end();
     }
     return formats;
 }
 
-} // namespace
+// Layout.
+
 
 TextLayout::TextLayout(const AttributedString& text, const Font& font, const Color& color)
     : m_text(text), m_font(font), m_color(color)
@@ -184,7 +183,7 @@ TextLayout::TextLayout(const AttributedString& text, const Font& font, const Col
 Size TextLayout::naturalSize() const
 {
     QTextLayout layout(m_text.string(), m_font.toQFont());
-    layout.setFormats(formatsOf(m_text, m_font, m_color));
+    layout.setFormats(m_text.formats(m_font, m_color));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     double width = 0, height = m_font.lineHeight();
@@ -228,7 +227,7 @@ void TextLayout::draw(DrawingContext& context, const Rect& frame, bool wrap, Qt:
     option.setTextDirection(direction);
     option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
-    layout.setFormats(formatsOf(m_text, m_font, m_color));
+    layout.setFormats(m_text.formats(m_font, m_color));
     const Rect f = frame.standardized();
     layout.beginLayout();
     double y = 0;

@@ -6,6 +6,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <QString>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <optional>
@@ -23,9 +24,9 @@ struct ParagraphStyle {
 
 // Attributes of a run of text; an unset one takes the drawing default.
 struct TextAttributes {
+    std::optional<Color> foregroundColor;
     std::optional<Font> font;
-    std::optional<Color> color;
-    int underline = 0; // 0 none, 1 single
+    int underlineStyle = 0; // 0 none, 1 single
     std::optional<QUrl> link;
     std::optional<ParagraphStyle> paragraph;
     bool operator==(const TextAttributes& o) const;
@@ -39,39 +40,50 @@ struct TextRange {
     bool operator==(const TextRange&) const = default;
 };
 
-// Plain text with attributes over UTF-16 ranges. A value; runs never overlap and cover
-// the whole text.
+// Plain text with attributes over UTF-16 ranges, for views and layers alike. A value;
+// runs never overlap and cover the whole text.
 class AttributedString {
 public:
+    struct Run {
+        int start = 0;
+        int length = 0;
+        TextAttributes attributes;
+        bool operator==(const Run&) const = default;
+    };
+
     AttributedString() = default;
     explicit AttributedString(const QString& text, const TextAttributes& attributes = {});
 
     const QString& string() const { return m_text; }
     int length() const { return int(m_text.size()); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    const std::vector<Run>& runs() const { return m_runs; }
 
-    // The attributes at `index`, and the run they hold over.
+    // The attributes at `index`, and the run they hold over; none outside the text.
     TextAttributes attributesAt(int index, TextRange* effectiveRange = nullptr) const;
-    // Ranges outside the text are cut to it.
-    void setAttributes(const TextAttributes& attributes, TextRange range);
-    void setColor(const Color& color, TextRange range);
-    void setFont(const Font& font, TextRange range);
-    void setUnderline(int style, TextRange range);
-    void setLink(const QUrl& link, TextRange range);
-    void setParagraphStyle(const ParagraphStyle& style, TextRange range);
+    // Each changes one attribute over `length` characters from `start`; ranges outside
+    // the text are cut to it.
+    void setAttributes(const TextAttributes& attributes, int start, int length);
+    void setForegroundColor(const Color& color, int start, int length);
+    void setFont(const Font& font, int start, int length);
+    void setUnderlineStyle(int style, int start, int length);
+    void setLink(const QUrl& link, int start, int length);
+    void setParagraphStyle(const ParagraphStyle& style, int start, int length);
+    void removeForegroundColor(int start, int length);
+    void removeUnderline(int start, int length) { setUnderlineStyle(0, start, length); }
+    void removeLink(int start, int length);
     // Replaces characters; the new text takes the attributes of the first replaced
     // character (or of the one before it when inserting).
     void replaceCharacters(TextRange range, const QString& text);
     void append(const AttributedString& other);
 
+    // Character formats for QTextLayout, with `font` and `color` where a run has none.
+    QList<QTextLayout::FormatRange> formats(const Font& font, const Color& color) const;
+
     bool operator==(const AttributedString& o) const { return m_text == o.m_text && m_runs == o.m_runs; }
 
 private:
-    struct Run {
-        int length;
-        TextAttributes attributes;
-        bool operator==(const Run& o) const { return length == o.length && attributes == o.attributes; }
-    };
-    template <class F> void modify(TextRange range, F&& f);
+    template <class F> void modify(int start, int length, F&& f);
     void split(int at);
     void merge();
     QString m_text;

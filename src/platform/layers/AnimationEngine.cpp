@@ -49,14 +49,25 @@ void AnimationEngine::add(Layer& layer, std::shared_ptr<Animation> animation, co
     if (animation->m_startAt <= now)
         begin(entry, now);
 
+    // The new one takes the key before the old one hears it was replaced, so whatever
+    // that completion adds or removes under the key deals with the new one.
+    std::shared_ptr<Animation> replaced;
     auto old = std::find_if(registry.begin(), registry.end(), [&](const auto& p) { return p.first == key; });
     if (old != registry.end()) {
-        std::shared_ptr<Animation> replaced = old->second;
-        finish(replaced, false);
+        replaced = old->second;
+        retire(replaced);
     }
     registry.emplace_back(key, animation);
     m_active.push_back(entry);
+    if (presentationOnly && animation->hasStarted()) {
+        // Drawn from where the replaced one left off until the next frame.
+        layer.invalidateSubtree();
+        layer.rebuildPresentation();
+        layer.invalidateSubtree();
+    }
     ensureRunning();
+    if (replaced)
+        tell(replaced, false);
 }
 
 void AnimationEngine::remove(Layer& layer, const QString& key, bool presentationOnly)
@@ -116,6 +127,14 @@ void AnimationEngine::apply(Entry& entry, const AnimatableValue& value)
 
 void AnimationEngine::finish(const std::shared_ptr<Animation>& animation, bool finished)
 {
+    if (!animation->m_layer || animation->m_state == Animation::State::Done)
+        return;
+    retire(animation);
+    tell(animation, finished);
+}
+
+void AnimationEngine::retire(const std::shared_ptr<Animation>& animation)
+{
     Layer* layer = animation->m_layer;
     if (!layer || animation->m_state == Animation::State::Done)
         return;
@@ -129,8 +148,11 @@ void AnimationEngine::finish(const std::shared_ptr<Animation>& animation, bool f
         layer->invalidateSubtree();
     }
     animation->m_layer = nullptr;
-    // Keep it alive through its own callbacks, which may add or remove animations.
-    std::shared_ptr<Animation> keep = animation;
+}
+
+void AnimationEngine::tell(std::shared_ptr<Animation> keep, bool finished)
+{
+    // `keep` holds it through its own callbacks, which may add or remove animations.
     if (keep->m_stopped)
         keep->m_stopped(*keep);
     if (keep->m_completion)

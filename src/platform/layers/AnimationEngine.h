@@ -34,6 +34,9 @@ private:
     void apply(Entry& entry, const struct AnimatableValue& value);
     // Takes the animation out of its layer's registry and the active list; then tells it.
     void finish(const std::shared_ptr<Animation>& animation, bool finished);
+    void retire(const std::shared_ptr<Animation>& animation);
+    // Runs the stopped callback and the completion.
+    void tell(std::shared_ptr<Animation> animation, bool finished);
     void ensureRunning();
 
     std::vector<Entry> m_active;

@@ -2,9 +2,11 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QPointer>
 #include <QSurfaceFormat>
 #include <QWindow>
@@ -27,6 +29,7 @@ public:
         , m_window(window)
     {
         window->installEventFilter(this);
+        QObject::connect(window, &QObject::destroyed, this, [this] { m_item.hostWindowDestroyed(); });
     }
 
     ~WindowWatcher() override
@@ -116,6 +119,7 @@ StatusItem::StatusItem(StatusBar& bar, double length)
 
 StatusItem::~StatusItem()
 {
+    setWindow(nullptr);
     setHostWindow(nullptr);
     if (m_bar.m_item == this) {
         m_bar.m_item = nullptr;
@@ -170,6 +174,43 @@ void StatusItem::setLength(double length)
     askForWidth();
 }
 
+void StatusItem::setWindow(Window* window)
+{
+    Window* previous = m_uiWindow.get();
+    if (window == previous)
+        return;
+    if (previous) {
+        previous->orderOut();
+        setHostWindow(nullptr);
+        previous->setPlacedBySystem(false);
+    }
+    m_uiWindow = window;
+    if (!window) {
+        setHostWindow(nullptr);
+        return;
+    }
+    // Transparent only where the tray blends our pixels; elsewhere an unpainted pixel
+    // shows black, so the item stands on the desktop's own window colour.
+    if (!window->qtWindow()->handle()) {
+        const bool blended = m_bar.m_tray->hasManager() && m_bar.m_tray->offersAlphaVisual();
+        window->setOpaque(!blended);
+        if (!blended && window->backgroundColor().alpha() < 1)
+            window->setBackgroundColor(
+                graphics::Color::fromQColor(QGuiApplication::palette().color(QPalette::Window)));
+    }
+    window->setPlacedBySystem(true);
+    if (m_length < 0 && window->frame().width() > 0)
+        m_contentWidth = window->frame().width();
+    QWindow* host = window->qtWindow();
+    if (host->width() <= 0 || host->height() <= 0) {
+        host->resize(int(std::ceil(window->frame().width())), int(std::ceil(window->frame().height())));
+    }
+    setHostWindow(host);
+    window->orderFront();
+    if (const auto rect = screenRect())
+        window->setPlacedFrame(*rect);
+}
+
 void StatusItem::setHostWindow(QWindow* window)
 {
     if (window == m_window)
@@ -196,6 +237,18 @@ void StatusItem::setHostWindow(QWindow* window)
                      m_window->height() > 0 ? m_window->height() : int(StatusBar::defaultThickness));
     m_watcher = std::make_unique<WindowWatcher>(*this, m_window);
     place();
+}
+
+void StatusItem::hostWindowDestroyed()
+{
+    // Gone without being handed back: forget it, and the tray's copy of it.
+    if (m_placement == Placement::Tray)
+        m_bar.m_tray->undock();
+    m_window = nullptr;
+    m_uiWindow.reset();
+    m_placement = Placement::None;
+    m_granted = 0;
+    checkForMove();
 }
 
 void StatusItem::place()
@@ -334,6 +387,8 @@ std::optional<graphics::Rect> StatusItem::screenRect() const
 void StatusItem::checkForMove()
 {
     const auto rect = screenRect();
+    if (Window* window = m_uiWindow.get(); window && rect)
+        window->setPlacedFrame(*rect);
     if (rect == m_lastRect)
         return;
     const bool hadRect = m_lastRect.has_value();

@@ -6,6 +6,7 @@
 // the primary screen instead, and moves into a tray as soon as one appears.
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Weak.h"
 #include "platform/x11/SystemTray.h"
 
 #include <functional>
@@ -17,6 +18,7 @@ class QWindow;
 namespace platform::ui {
 
 class StatusItem;
+class Window;
 
 class StatusBar {
 public:
@@ -65,11 +67,16 @@ public:
     double length() const { return m_length; }
     void setLength(double length);
 
-    // The window that shows the item's content (not owned; it must outlive the item
-    // or be set back to nullptr first). It is shown docked, or in the strip. Its
+    // The window that shows the item's content (not owned; one destroyed first is
+    // forgotten). It is shown docked, or in the strip. Its
     // content width is the variable length; press, drags and release reach it directly.
     void setHostWindow(QWindow* window);
     QWindow* hostWindow() const { return m_window; }
+    // The same for one of our windows showing a view tree: the tray maps and places
+    // it, and its frame follows the item's rectangle on screen (did-move included), so
+    // its views convert to screen space where the item really is. Not owned.
+    void setWindow(Window* window);
+    Window* window() const { return m_uiWindow.get(); }
 
     Placement placement() const { return m_placement; }
     // With the variable length: the width the content needs, in points. The window's
@@ -107,12 +114,14 @@ private:
     void refreshGranted();
     void checkWhileSettling();
     void trayChanged(bool hasManager);
+    void hostWindowDestroyed();
     double pixelRatio() const;
 
     StatusBar& m_bar;
     double m_length;
     double m_contentWidth = 0;
     QWindow* m_window = nullptr;
+    WeakRef<Window> m_uiWindow;
     std::unique_ptr<WindowWatcher> m_watcher;
     Placement m_placement = Placement::None;
     double m_granted = 0;

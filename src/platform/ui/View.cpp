@@ -88,12 +88,15 @@ void View::setBoundsOrigin(Point origin)
 }
 
 // Places the layer in the superlayer's y-up space. A flipped superview measures its
-// subviews' frames from its top edge (less its bounds origin).
+// subviews' frames from its top edge (less its bounds origin). The position is where the
+// layer's anchor lies, which the view's owner may have moved off the lower left.
 void View::syncLayerGeometry()
 {
     Point position = m_frame.origin;
     if (m_superview && m_superview->isFlipped())
         position.y = m_superview->m_frame.size.height - (m_frame.y() - m_superview->m_boundsOrigin.y) - m_frame.height();
+    const Point anchor = m_layer->anchorPoint();
+    position += Point(anchor.x * m_frame.width(), anchor.y * m_frame.height());
     const Point boundsOrigin = isFlipped() ? Point(m_boundsOrigin.x, 0) : m_boundsOrigin;
     m_layer->setBounds(Rect(boundsOrigin, m_frame.size));
     m_layer->setPosition(position);

@@ -5,6 +5,7 @@
 #include "platform/graphics/QtCoordinates.h"
 #include "platform/layers/Renderer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -105,16 +106,27 @@ public:
             return;
         m_store.beginPaint(region);
         if (QPaintDevice* device = m_store.paintDevice()) {
-            QPainter painter(device);
-            painter.setClipRegion(region);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(dirtyQt, m_owner.m_backgroundColor.toQColor());
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (View* content = m_owner.m_contentView) {
-                std::vector<Rect> dirty;
-                if (!dirtyUp.isEmpty())
-                    dirty.push_back(dirtyUp);
-                layers::Renderer::render(painter, content->layer(), size.height(), dirty);
+            {
+                QPainter painter(device);
+                painter.setClipRegion(region);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(dirtyQt, m_owner.m_backgroundColor.toQColor());
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                if (View* content = m_owner.m_contentView) {
+                    std::vector<Rect> dirty;
+                    if (!dirtyUp.isEmpty())
+                        dirty.push_back(dirtyUp);
+                    layers::Renderer::render(painter, content->layer(), size.height(), dirty);
+                }
+            }
+            WindowSystemHooks* hooks = hooksRef();
+            if (hooks && device->devType() == QInternal::Image && handle()) {
+                const auto& pixels = *static_cast<const QImage*>(device);
+                const double ratio = pixels.devicePixelRatio();
+                const QRect repainted = QRectF(QPointF(dirtyQt.topLeft()) * ratio, QSizeF(dirtyQt.size()) * ratio)
+                                            .toAlignedRect()
+                                            .intersected(pixels.rect());
+                hooks->windowDidPaint(m_owner, quintptr(winId()), pixels, repainted);
             }
         }
         m_store.endPaint();
@@ -132,7 +144,9 @@ protected:
             return true;
         case QEvent::Resize:
         case QEvent::Move:
-            if (isVisible())
+            // A placed window hears its frame from the placer: Qt's idea of where a
+            // docked window is goes stale when the tray moves.
+            if (isVisible() && !m_owner.m_placedBySystem)
                 m_owner.nativeGeometryChanged(screenSpace().fromQt(QRectF(geometry())));
             break;
         case QEvent::MouseButtonPress:
@@ -257,6 +271,14 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask)
     , m_responders(std::make_unique<ResponderState>())
 {
     liveWindows().push_back(this);
+    static const bool desktopHooksChecked = [] {
+        // The display's hooks, unless someone installed their own first. Kept to the
+        // end of the process: the server drops what they hold when we disconnect.
+        if (!hooksRef())
+            hooksRef() = DesktopWindowHooks::forDisplay().release();
+        return true;
+    }();
+    (void)desktopHooksChecked;
     m_host->setGeometry(screenSpace().toQt(contentRect).toAlignedRect());
     static bool watchingFocus = false;
     if (!watchingFocus) {
@@ -395,7 +417,8 @@ void Window::setFrame(const Rect& frame)
         return;
     const Rect old = m_frame;
     m_frame = frame;
-    m_host->setGeometry(screenSpace().toQt(frame).toAlignedRect());
+    if (!m_placedBySystem)
+        m_host->setGeometry(screenSpace().toQt(frame).toAlignedRect());
     if (m_contentView)
         m_contentView->setFrame(Rect(0, 0, frame.width(), frame.height()));
     if (old.size != frame.size)
@@ -461,8 +484,31 @@ int Window::effectiveLevel() const
     return m_level;
 }
 
+void Window::setPlacedBySystem(bool placed) { m_placedBySystem = placed; }
+
+void Window::setPlacedFrame(const Rect& frame)
+{
+    if (frame == m_frame)
+        return;
+    const Rect old = m_frame;
+    m_frame = frame;
+    if (m_contentView)
+        m_contentView->setFrame(Rect(0, 0, frame.width(), frame.height()));
+    if (old.size != frame.size)
+        setNeedsDisplayInRect(Rect(0, 0, frame.width(), frame.height()));
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    if (old.origin != frame.origin)
+        center.post(WindowNotification::didMove, this);
+    if (old.size != frame.size)
+        center.post(WindowNotification::didResize, this);
+}
+
+QWindow* Window::qtWindow() const { return m_host.get(); }
+
 void Window::applyNativeFlags()
 {
+    if (m_placedBySystem)
+        return;
     const bool debugWindow = m_level >= WindowLevel::shielding && panelsAsWindows();
     Qt::WindowFlags flags = Qt::Window;
     if (!(m_styleMask & WindowStyle::titled) && !debugWindow)
@@ -487,6 +533,18 @@ void Window::applyNativeFlags()
 
 void Window::orderFront()
 {
+    if (m_placedBySystem) {
+        // Mapped by the placer: only start showing the content.
+        if (m_visible)
+            return;
+        m_visible = true;
+        if (m_contentViewController)
+            m_contentViewController->viewAppearing();
+        if (m_contentView)
+            m_contentView->layoutSubtreeIfNeeded();
+        setNeedsDisplayInRect(Rect(0, 0, m_frame.width(), m_frame.height()));
+        return;
+    }
     applyNativeFlags();
     if (m_visible) {
         m_host->raise();
@@ -525,6 +583,8 @@ void Window::orderOut()
     if (m_contentViewController)
         m_contentViewController->viewDisappearing();
     m_visible = false;
+    if (m_placedBySystem)
+        return;
     m_host->hide();
     if (WindowSystemHooks* hooks = hooksRef())
         hooks->windowDidHide(*this, nativeWindowId());

@@ -6,10 +6,13 @@
 #include "platform/ui/Responder.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+
+class QWindow;
 
 namespace platform::ui {
 
@@ -65,6 +68,11 @@ public:
     virtual void windowDidHide(Window& window, quintptr nativeId) { (void)window, (void)nativeId; }
     // Level, collection behaviour or "ignores mouse events" changed on a live window.
     virtual void windowAttributesChanged(Window& window, quintptr nativeId) { (void)window, (void)nativeId; }
+    // After a repaint: the window's pixels (y-down, device pixels) and the part redrawn.
+    virtual void windowDidPaint(Window& window, quintptr nativeId, const QImage& pixels, const QRect& repainted)
+    {
+        (void)window, (void)nativeId, (void)pixels, (void)repainted;
+    }
 };
 
 // One top-level Qt window (a QWindow with a backing store) that shows a tree of our
@@ -171,6 +179,16 @@ public:
 
     // For the x11 module and the status item: the native id (0 until shown).
     quintptr nativeWindowId() const;
+    // The Qt window underneath, for the status item that docks it.
+    QWindow* qtWindow() const;
+    // The window system (the tray) maps and places this window: ordering in and out
+    // then only starts and stops showing the content, flags stay as the placer set
+    // them, and the frame is what the placer reports through setPlacedFrame().
+    bool isPlacedBySystem() const { return m_placedBySystem; }
+    void setPlacedBySystem(bool placed);
+    // The frame the placer found, taken without moving the native window; a change
+    // posts did-move and did-resize like any other.
+    void setPlacedFrame(const graphics::Rect& frame);
     static void setSystemHooks(WindowSystemHooks* hooks);
     static WindowSystemHooks* systemHooks();
 
@@ -216,6 +234,7 @@ private:
     bool m_visible = false;
     bool m_displayScheduled = false;
     bool m_needsLayout = false;
+    bool m_placedBySystem = false;
     std::shared_ptr<bool> m_alive;
     struct ResponderState;
     std::unique_ptr<ResponderState> m_responders;

@@ -9,17 +9,35 @@ void ShapeRegion::addSpan(int row, int begin, int end)
 {
     if (end <= begin)
         return;
-    auto& spans = m_rows[row];
-    spans.emplace_back(begin, end);
-    std::sort(spans.begin(), spans.end());
+    if (!m_spans.empty()) {
+        const Span& last = m_spans.back();
+        if (row < last.row || (row == last.row && begin <= last.end))
+            m_normalised = false;
+    }
+    m_spans.push_back({row, begin, end});
+}
+
+void ShapeRegion::normalise() const
+{
+    if (m_normalised)
+        return;
+    std::sort(m_spans.begin(), m_spans.end(),
+              [](const Span& a, const Span& b) { return a.row != b.row ? a.row < b.row : a.begin < b.begin; });
     std::vector<Span> merged;
-    for (const Span& s : spans) {
-        if (!merged.empty() && s.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, s.second);
+    merged.reserve(m_spans.size());
+    for (const Span& s : m_spans) {
+        if (!merged.empty() && merged.back().row == s.row && s.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, s.end);
         else
             merged.push_back(s);
     }
-    spans = std::move(merged);
+    m_spans = std::move(merged);
+    m_normalised = true;
+}
+
+bool ShapeRegion::isEmpty() const
+{
+    return m_spans.empty();
 }
 
 void ShapeRegion::addRect(const PixelRect& rect)
@@ -105,11 +123,10 @@ void ShapeRegion::addSegment(double x0, double y0, double x1, double y1, double 
 
 bool ShapeRegion::contains(int x, int y) const
 {
-    auto row = m_rows.find(y);
-    if (row == m_rows.end())
-        return false;
-    for (const Span& s : row->second) {
-        if (x >= s.first && x < s.second)
+    normalise();
+    auto it = std::lower_bound(m_spans.begin(), m_spans.end(), y, [](const Span& s, int row) { return s.row < row; });
+    for (; it != m_spans.end() && it->row == y; ++it) {
+        if (x >= it->begin && x < it->end)
             return true;
     }
     return false;
@@ -117,27 +134,36 @@ bool ShapeRegion::contains(int x, int y) const
 
 PixelRects ShapeRegion::rects() const
 {
+    normalise();
     PixelRects out;
-    // Open rectangles of the previous row, by span, grown while the next row repeats it.
-    std::map<Span, std::size_t> open;
-    int previousRow = 0;
-    bool first = true;
-    for (const auto& [row, spans] : m_rows) {
-        std::map<Span, std::size_t> next;
-        const bool adjacent = !first && row == previousRow + 1;
-        for (const Span& s : spans) {
-            auto found = adjacent ? open.find(s) : open.end();
-            if (found != open.end()) {
-                out[found->second].height += 1;
-                next.emplace(s, found->second);
-            } else {
-                out.push_back(PixelRect{s.first, row, s.second - s.first, 1});
-                next.emplace(s, out.size() - 1);
+    out.reserve(m_spans.size());
+    // Rectangles of the previous row, which a span repeated by the next row extends
+    // instead of starting a new one.
+    std::vector<std::pair<const Span*, std::size_t>> open;
+    std::vector<std::pair<const Span*, std::size_t>> next;
+    std::size_t i = 0;
+    while (i < m_spans.size()) {
+        const int row = m_spans[i].row;
+        const bool adjacent = !open.empty() && open.front().first->row == row - 1;
+        next.clear();
+        for (; i < m_spans.size() && m_spans[i].row == row; ++i) {
+            const Span& s = m_spans[i];
+            std::size_t index = out.size();
+            if (adjacent) {
+                for (const auto& [previous, rect] : open) {
+                    if (previous->begin == s.begin && previous->end == s.end) {
+                        index = rect;
+                        break;
+                    }
+                }
             }
+            if (index < out.size())
+                out[index].height += 1;
+            else
+                out.push_back(PixelRect{s.begin, row, s.end - s.begin, 1});
+            next.emplace_back(&s, index);
         }
-        open = std::move(next);
-        previousRow = row;
-        first = false;
+        std::swap(open, next);
     }
     return out;
 }

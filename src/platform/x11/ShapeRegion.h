@@ -4,7 +4,7 @@
 // shape when its centre does.
 #include "platform/x11/X11Types.h"
 
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace platform::x11 {
@@ -16,16 +16,23 @@ public:
     // A segment of the given width with round ends (a capsule).
     void addSegment(double x0, double y0, double x1, double y1, double width);
 
-    bool isEmpty() const { return m_rows.empty(); }
+    bool isEmpty() const;
     bool contains(int x, int y) const;
     // Covering, non-overlapping rectangles; rows with equal spans merge into one.
     PixelRects rects() const;
 
 private:
-    using Span = std::pair<int, int>; // [begin, end)
+    struct Span {
+        int row;
+        int begin; // [begin, end)
+        int end;
+    };
     void addSpan(int row, int begin, int end);
+    // Sorts by row and x and merges touching spans of a row.
+    void normalise() const;
 
-    std::map<int, std::vector<Span>> m_rows;
+    mutable std::vector<Span> m_spans;
+    mutable bool m_normalised = true;
 };
 
 } // namespace platform::x11

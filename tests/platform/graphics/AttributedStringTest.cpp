@@ -10,40 +10,60 @@ using namespace platform::graphics;
 TEST(AttributedString, RunsSplitAndMergeOverUtf16Ranges)
 {
     AttributedString s(QStringLiteral("Hello world"));
-    s.setColor(Color::rgb(1, 0, 0), {6, 5});
+    s.setForegroundColor(Color::rgb(1, 0, 0), 6, 5);
     TextRange run;
-    EXPECT_FALSE(s.attributesAt(2, &run).color.has_value());
+    EXPECT_FALSE(s.attributesAt(2, &run).foregroundColor.has_value());
     EXPECT_EQ(run, (TextRange{0, 6}));
-    EXPECT_EQ(s.attributesAt(8, &run).color, Color::rgb(1, 0, 0));
+    EXPECT_EQ(s.attributesAt(8, &run).foregroundColor, Color::rgb(1, 0, 0));
     EXPECT_EQ(run, (TextRange{6, 5}));
-    s.setColor(Color::rgb(1, 0, 0), {0, 6}); // same attributes again: one run
+    s.setForegroundColor(Color::rgb(1, 0, 0), 0, 6); // same attributes again: one run
     s.attributesAt(0, &run);
     EXPECT_EQ(run, (TextRange{0, 11}));
-    s.setUnderline(1, {50, 3}); // outside: nothing
-    EXPECT_EQ(s.attributesAt(10).underline, 0);
+    s.setUnderlineStyle(1, 50, 3); // outside: nothing
+    EXPECT_EQ(s.attributesAt(10).underlineStyle, 0);
 
     // "😀" is two UTF-16 units.
     AttributedString emoji(QStringLiteral("a\U0001F600b"));
     EXPECT_EQ(emoji.length(), 4);
-    emoji.setUnderline(1, {1, 2});
-    EXPECT_EQ(emoji.attributesAt(3).underline, 0);
-    EXPECT_EQ(emoji.attributesAt(2).underline, 1);
+    emoji.setUnderlineStyle(1, 1, 2);
+    EXPECT_EQ(emoji.attributesAt(3).underlineStyle, 0);
+    EXPECT_EQ(emoji.attributesAt(2).underlineStyle, 1);
+}
+
+TEST(AttributedString, RunsCarryTheirStartsAndRemovalMergesThemBack)
+{
+    AttributedString s(QStringLiteral("Mail us today"));
+    s.setUnderlineStyle(1, 5, 2);
+    s.setForegroundColor(Color::white(), 0, s.length());
+    ASSERT_EQ(s.runs().size(), 3u);
+    EXPECT_EQ(s.runs()[1].start, 5);
+    EXPECT_EQ(s.runs()[1].length, 2);
+    EXPECT_EQ(s.runs()[2].start, 7);
+    const auto formats = s.formats(Font::system(13), Color::black());
+    ASSERT_EQ(formats.size(), 3);
+    EXPECT_EQ(formats[1].start, 5);
+    EXPECT_TRUE(formats[1].format.fontUnderline());
+    EXPECT_EQ(formats[2].format.foreground().color(), QColor(Qt::white));
+
+    s.removeUnderline(0, s.length());
+    s.removeForegroundColor(0, s.length());
+    EXPECT_EQ(s, AttributedString(QStringLiteral("Mail us today"))) << "back to one plain run";
 }
 
 TEST(AttributedString, ReplacingCharactersKeepsTheirAttributes)
 {
     AttributedString s(QStringLiteral("Add description"));
-    s.setColor(Color::rgb(0, 0, 1), {0, 3});
+    s.setForegroundColor(Color::rgb(0, 0, 1), 0, 3);
     s.replaceCharacters({0, 3}, QStringLiteral("Edit the"));
     EXPECT_EQ(s.string(), QStringLiteral("Edit the description"));
     TextRange run;
-    EXPECT_EQ(s.attributesAt(0, &run).color, Color::rgb(0, 0, 1));
+    EXPECT_EQ(s.attributesAt(0, &run).foregroundColor, Color::rgb(0, 0, 1));
     EXPECT_EQ(run, (TextRange{0, 8}));
-    EXPECT_FALSE(s.attributesAt(9).color.has_value());
+    EXPECT_FALSE(s.attributesAt(9).foregroundColor.has_value());
 
     s.replaceCharacters({s.length(), 0}, QStringLiteral("!")); // insertion at the end
     EXPECT_EQ(s.string(), QStringLiteral("Edit the description!"));
-    EXPECT_FALSE(s.attributesAt(s.length() - 1).color.has_value());
+    EXPECT_FALSE(s.attributesAt(s.length() - 1).foregroundColor.has_value());
     s.replaceCharacters({0, s.length()}, QString());
     EXPECT_EQ(s.length(), 0);
 }

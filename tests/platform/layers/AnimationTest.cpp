@@ -111,6 +111,47 @@ TEST_F(AnimationTest, ReplacedAnimationStartsFromTheCurrentValue)
     EXPECT_EQ(shape->strokeEnd(), 0.0);
 }
 
+TEST_F(AnimationTest, ReplacedAnimationsCompletionSeesTheNewOneUnderItsKey)
+{
+    // What the replaced animation's completion does under the same key acts on the
+    // replacement: one animation per key, whatever the callback does.
+    enum class InCompletion { AddAnother, RemoveTheKey };
+    for (const InCompletion action : {InCompletion::AddAnother, InCompletion::RemoveTheKey}) {
+        SCOPED_TRACE(int(action));
+        auto target = Layer::make();
+        const QString key = QStringLiteral("fade");
+        std::shared_ptr<Animation> third = fade(0.25, 1);
+        auto first = fade(0.5, 1);
+        first->setCompletion([&](Animation&, bool finished) {
+            EXPECT_FALSE(finished);
+            if (action == InCompletion::AddAnother)
+                target->addAnimation(third, key);
+            else
+                target->removeAnimation(key);
+        });
+        target->addAnimation(first, key);
+        frames(2);
+        std::vector<bool> secondDone;
+        auto second = fade(0, 1);
+        second->setCompletion([&](Animation&, bool finished) { secondDone.push_back(finished); });
+        target->addAnimation(second, key);
+
+        EXPECT_EQ(secondDone, std::vector<bool>{false});
+        EXPECT_FALSE(second->isRunning());
+        if (action == InCompletion::AddAnother) {
+            EXPECT_EQ(target->animationKeys(), std::vector<QString>{key});
+            EXPECT_EQ(target->animation(key), third);
+            EXPECT_EQ(AnimationEngine::instance().runningCount(), 1u);
+            clock.advance(1.1);
+            EXPECT_EQ(target->opacity(), 0.25);
+        } else {
+            EXPECT_TRUE(target->animationKeys().empty());
+            EXPECT_EQ(AnimationEngine::instance().runningCount(), 0u);
+        }
+        target.reset();
+    }
+}
+
 TEST_F(AnimationTest, SpringReportsReachingTheTargetBeforeItSettles)
 {
     layer->setScale(0, 0);

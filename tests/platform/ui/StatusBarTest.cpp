@@ -1,5 +1,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <QRasterWindow>
 
@@ -149,6 +152,85 @@ TEST_F(StatusBarTest, DroppingTheHostWindowUndocksIt)
     EXPECT_EQ(item->placement(), StatusItem::Placement::None);
     EXPECT_FALSE(tray->dockedWindow());
     EXPECT_FALSE(item->screenRect());
+}
+
+} // namespace
+
+namespace {
+
+// One of our windows with a view tree, docked: the tray maps and places it, and its
+// frame follows the item, so views convert to where the icon really is on screen.
+class DockedWindowTest : public StatusBarTest {};
+
+TEST_F(DockedWindowTest, FrameFollowsTheItemAndMovesArePostedOnce)
+{
+    tray->setManager(true);
+    auto item = bar->statusItem(StatusItem::variableLength);
+    Window docked(Rect(0, 0, 24, 22), WindowStyle::borderless);
+    docked.setContentView(std::make_unique<View>(Rect(0, 0, 24, 22)));
+    int posted = 0;
+    auto token = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        WindowNotification::didMove, &docked, [&](const auto&) { ++posted; });
+
+    item->setWindow(&docked);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::Tray);
+    EXPECT_EQ(tray->wantedSize(), (PixelSize{24, 22}));
+    EXPECT_TRUE(docked.isPlacedBySystem());
+    EXPECT_TRUE(docked.isVisible());               // painting its content
+    EXPECT_FALSE(docked.qtWindow()->isVisible());  // but mapped by the tray only
+
+    tray->grant(PixelRect{1800, 1, 24, 22});
+    EXPECT_EQ(docked.frame(), Rect(1800, 1057, 24, 22));
+    View& content = *docked.contentView();
+    EXPECT_EQ(content.convertRectToScreen(content.bounds()), Rect(1800, 1057, 24, 22));
+    const int afterPlacing = posted;
+    EXPECT_GE(afterPlacing, 1);
+
+    tray->grant(PixelRect{1770, 1, 24, 22}); // another icon came in before ours
+    EXPECT_EQ(docked.frame().origin.x, 1770);
+    EXPECT_EQ(posted, afterPlacing + 1);
+    item->checkForMove();                    // nothing new: nothing posted
+    EXPECT_EQ(posted, afterPlacing + 1);
+
+    // Setting a frame on a placed window never moves the native window in the tray.
+    const QRect native = docked.qtWindow()->geometry();
+    docked.setFrame(Rect(10, 10, 24, 22));
+    EXPECT_EQ(docked.qtWindow()->geometry(), native);
+
+    item->setWindow(nullptr);
+    EXPECT_FALSE(docked.isPlacedBySystem());
+    EXPECT_FALSE(docked.isVisible());
+    EXPECT_FALSE(tray->dockedWindow());
+}
+
+TEST_F(DockedWindowTest, WithoutATrayTheWindowStandsInTheStrip)
+{
+    auto item = bar->statusItem(StatusItem::variableLength);
+    Window docked(Rect(0, 0, 30, 22), WindowStyle::borderless);
+    item->setWindow(&docked);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::Strip);
+    EXPECT_EQ(item->wantedWidth(), 30);
+    EXPECT_TRUE(docked.qtWindow()->isVisible());
+    // Top right of the primary screen, in y-up space.
+    EXPECT_EQ(docked.frame().maxY(), 1080);
+    EXPECT_GT(docked.frame().x(), 1920 - 60);
+}
+
+TEST_F(DockedWindowTest, AWindowGoneFirstIsForgotten)
+{
+    tray->setManager(true);
+    auto item = bar->statusItem(StatusItem::variableLength);
+    {
+        Window docked(Rect(0, 0, 24, 22), WindowStyle::borderless);
+        item->setWindow(&docked);
+        tray->grant(PixelRect{1800, 1, 24, 22});
+    }
+    EXPECT_EQ(item->window(), nullptr);
+    EXPECT_EQ(item->hostWindow(), nullptr);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::None);
+    EXPECT_FALSE(tray->dockedWindow());
+    tray->grant(PixelRect{1800, 1, 24, 22});
+    item->checkForMove();
 }
 
 } // namespace

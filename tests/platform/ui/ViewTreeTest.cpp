@@ -134,6 +134,43 @@ TEST(ViewLayers, SubviewLayersFollowTheTreeAndLaterLayersLieAbove)
     EXPECT_EQ(root.layer().sublayers().size(), 4u);
 }
 
+TEST(ViewLayers, LayerFollowsTheFrameWhateverItsAnchorPoint)
+{
+    // An owner moves a view's anchor to spring it about its centre; later frame changes
+    // must still put the layer where the frame says, in plain and flipped superviews.
+    struct Case {
+        const char* name;
+        bool flippedParent;
+        Point anchor;
+        Rect layerFrame; // the frame (30, 10, 40, 20) in the parent layer's y-up space
+    };
+    const Case cases[] = {
+        {"lower left", false, {0, 0}, {30, 10, 40, 20}},
+        {"centre", false, {0.5, 0.5}, {30, 10, 40, 20}},
+        {"upper right", false, {1, 1}, {30, 10, 40, 20}},
+        {"centre in a flipped parent", true, {0.5, 0.5}, {30, 70, 40, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View root(Rect(0, 0, 100, 100));
+        View& parent = c.flippedParent ? root.addSubview(std::make_unique<FlippedView>(Rect(0, 0, 100, 100)))
+                                       : root.addSubview(std::make_unique<View>(Rect(0, 0, 100, 100)));
+        View& child = parent.addSubview(std::make_unique<View>(Rect(0, 0, 40, 20)));
+        child.layer().setAdjustedAnchorPoint(c.anchor);
+        EXPECT_EQ(child.layer().frame(), c.flippedParent ? Rect(0, 80, 40, 20) : Rect(0, 0, 40, 20));
+        child.setFrameOrigin(Point(30, 10));
+        EXPECT_EQ(child.layer().frame(), c.layerFrame);
+        EXPECT_EQ(child.layer().anchorPoint(), c.anchor);
+
+        // A scale about that anchor leaves the anchor's point in place.
+        child.layer().setScale(0.5, 0.5);
+        const Rect f = c.layerFrame;
+        const Point anchorInParent(f.x() + c.anchor.x * f.width(), f.y() + c.anchor.y * f.height());
+        EXPECT_EQ(child.layer().position(), anchorInParent);
+        EXPECT_EQ(child.layer().frame().width(), 20);
+    }
+}
+
 // A view that draws a colour into its own content.
 class SwatchView : public View {
 public:

@@ -1,0 +1,347 @@
+#include "app/AppController.h"
+
+#include "core/DefaultsManager.h"
+#include "core/QLRLog.h"
+#include "core/QuillorySettings.h"
+#include "model/CoreDataDataModel.h"
+#include "model/StoreNotifications.h"
+#include "platform/foundation/Defaults.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/Timer.h"
+#include "platform/layers/Layer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Window.h"
+#include "statusitem/StatusItemViewManager.h"
+#include "timerlist/NotificationCenterHandler.h"
+
+namespace quillory {
+
+namespace ui = platform::ui;
+using platform::foundation::NotificationCenter;
+
+namespace {
+
+AppController::Environment withDefaults(AppController::Environment e)
+{
+    if (!e.statusBar)
+        e.statusBar = &ui::StatusBar::system();
+    if (!e.settings)
+        e.settings = &QuillorySettings::shared();
+    if (!e.makeStore)
+        e.makeStore = [] { return std::make_unique<CoreDataDataModel>(); };
+    if (!e.makeGestureCoordinator)
+        e.makeGestureCoordinator = [](QuilloryStatusItemView& view) { return std::make_unique<QuilloryController>(view); };
+    return e;
+}
+
+} // namespace
+
+AppController::AppController() : AppController(Environment{}) {}
+
+AppController::AppController(Environment environment)
+    : m_environment(withDefaults(std::move(environment)))
+    , m_settings(*m_environment.settings)
+    , m_alive(std::make_shared<AppController*>(this))
+{
+    m_statusItem = m_environment.statusBar->statusItem(ui::StatusItem::variableLength);
+    checkDefaults();
+
+    // The status item's view: the countdown text and the icon, in a window of its own
+    // that the tray places.
+    auto manager = std::make_unique<StatusItemViewManager>();
+    m_statusItemViewManager = manager.get();
+    manager->setIdentifier(QStringLiteral("StatusItemViewManager"));
+    std::weak_ptr<AppController*> weak = m_alive;
+    manager->actionClosure = [weak] {
+        if (auto alive = weak.lock(); alive && *alive)
+            (*alive)->togglePopover();
+    };
+    m_statusItemWindow = std::make_unique<ui::Window>(manager->frame(), ui::WindowStyle::borderless);
+    m_statusItemWindow->setIdentifier(QStringLiteral("StatusItemWindow"));
+    m_statusItemWindow->setBackgroundColor(platform::graphics::Color::clear());
+    m_statusItemWindow->setOpaque(false);
+    m_statusItemWindow->setContentView(std::move(manager));
+    ui::Application::shared().setExcludedFromHide(*m_statusItemWindow, true);
+    QuilloryStatusItemView& icon = statusItemView();
+    icon.setStatusItem(m_statusItem.get());
+    icon.setDelegate(this);
+    m_statusItem->setWindow(m_statusItemWindow.get());
+
+    // The store manager, the list and the notification handler.
+    m_dataModelManager = std::make_unique<DataModelManager>(m_environment.makeStore);
+    m_dataModelManager->setModelStorage(m_settings.modelStorage());
+    m_dataModelManager->setDataModelManagerDelegate(this);
+    m_tableViewController = std::make_unique<TableViewController>();
+    m_tableViewController->setDataModel(m_dataModelManager.get());
+    m_tableViewController->setDelegate(this);
+    m_tableViewController->setArrayController(m_dataModelManager->dataModel().arrayController());
+    // The action menu and the tutorial attach to the list's buttons with their own
+    // components (TableViewController::setMenuActions).
+    m_notificationCenterHandler = std::make_unique<NotificationCenterHandler>(*m_tableViewController, *m_dataModelManager);
+    m_notificationCenterHandler->setNotificationClickedActionClosure([weak] {
+        if (auto alive = weak.lock(); alive && *alive)
+            (*alive)->openPopover();
+    });
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    m_changeModelStorageToken = center.addObserver(QuillorySettings::updatedModelStorageNotification(), &m_settings,
+                                                   [this](const auto&) { changeModelStorage(); });
+    m_countdownSettingToken = center.addObserver(QuillorySettings::updatedCountdownInMenubarSettingNotification(),
+                                                 &m_settings, [this](const auto&) { updateCountdownInMenubarSetting(); });
+    m_dataModelDidFetchToken = center.addObserver(StoreNotifications::dataModelDidFetchReminders,
+                                                  m_dataModelManager.get(),
+                                                  [this](const auto&) { dataModelDidFetchReminders(); });
+
+    m_quilloryController = m_environment.makeGestureCoordinator(icon);
+    m_quilloryController->setDelegate(this);
+    m_quilloryController->didMouseDown(ui::MouseEvent());
+}
+
+AppController::~AppController()
+{
+    *m_alive = nullptr;
+    m_mouseDownTimer.reset();
+    m_placementRetry.reset();
+    statusItemView().setDelegate(nullptr);
+    if (m_quilloryController)
+        m_quilloryController->setDelegate(nullptr);
+    if (m_tableViewPopover)
+        m_tableViewPopover->close();
+    m_tableViewPopover.reset();
+    // The handler and the list hold the store manager; they go first.
+    m_notificationCenterHandler.reset();
+    m_quilloryController.reset();
+    m_tableViewController.reset();
+    m_dataModelManager.reset();
+    m_statusItem->setWindow(nullptr);
+    ui::Application::shared().setExcludedFromHide(*m_statusItemWindow, false);
+}
+
+void AppController::checkDefaults()
+{
+    QLR_LOG(QString());
+    auto& defaults = platform::foundation::Defaults::standard();
+    defaults.registerDefaults({
+        {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
+        {DefaultsManager::FirstLaunch(), true},
+        {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
+        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
+        {DefaultsManager::DebugCoreData(), true},
+    });
+    if (defaults.boolForKey(DefaultsManager::ShowCountdownInMenuBar()))
+        updateCountdownInMenubarSetting();
+}
+
+DataModelProtocol& AppController::dataModel()
+{
+    return *m_dataModelManager;
+}
+
+QuilloryStatusItemView& AppController::statusItemView() const
+{
+    return m_statusItemViewManager->statusItemView();
+}
+
+ui::Popover& AppController::tableViewPopover()
+{
+    if (m_tableViewPopover)
+        return *m_tableViewPopover;
+    m_tableViewPopover = std::make_unique<ui::Popover>(*m_tableViewController);
+    ui::Popover& popover = *m_tableViewPopover;
+    popover.setClosesOnResignKey(true);
+    popover.window().setLevel(ui::WindowLevel::keepAbove);
+    popover.window().setCollectionBehavior(ui::WindowCollectionBehavior::canJoinAllSpaces
+                                           | ui::WindowCollectionBehavior::transient);
+    popover.window().setIdentifier(QStringLiteral("TimerPopover"));
+    popover.setBorderWidth(0);
+    popover.setCornerRadius(4);
+    popover.setColor(platform::graphics::Color::rgb(0.23, 0.23, 0.26, 1.0));
+    popover.setAnimates(true);
+    m_tableViewController->view().layer().setCornerRadius(4);
+    // The status item's highlight ends when the popover stops being the key window.
+    m_popoverResignKeyToken = NotificationCenter::defaultCenter().addObserver(
+        ui::WindowNotification::didResignKey, &popover.window(),
+        [this](const auto&) { m_statusItemViewManager->forceDisableHighlight(); });
+    return popover;
+}
+
+void AppController::setPresentPopover(bool present)
+{
+    m_presentPopover = present;
+    QLR_LOG(present ? QStringLiteral("true") : QStringLiteral("false"));
+    if (present) {
+        if (!m_tutorialWillStartToken.isActive()) {
+            m_tutorialWillStartToken = NotificationCenter::defaultCenter().addObserver(
+                tutorialWillStartNotification, nullptr, [this](const auto&) {
+                    if (m_tableViewPopover)
+                        m_tableViewPopover->close();
+                });
+        }
+        ui::Application::shared().unhide();
+        showPopover();
+        return;
+    }
+    m_placementRetry.reset();
+    ui::Popover& popover = tableViewPopover();
+    popover.close();
+    popover.window().makeFirstResponder(nullptr);
+}
+
+void AppController::showPopover()
+{
+    // The tray places the item a moment after start: a popover asked for before that
+    // (the first launch) opens once the item has its place, under it.
+    m_statusItem->checkForMove();
+    if (!m_statusItem->screenRect()) {
+        if (!m_placementRetry) {
+            std::weak_ptr<AppController*> weak = m_alive;
+            m_placementRetry = platform::foundation::Timer::repeating(0.1, [weak](platform::foundation::Timer&) {
+                auto alive = weak.lock();
+                if (!alive || !*alive || !(*alive)->m_statusItem->screenRect())
+                    return;
+                AppController& self = **alive;
+                platform::foundation::deleteLater(std::move(self.m_placementRetry));
+                if (self.m_presentPopover)
+                    self.showPopover();
+            });
+        }
+        return;
+    }
+    ui::Popover& popover = tableViewPopover();
+    popover.showRelativeToRect(statusItemView().frame(), *m_statusItemViewManager, ui::PopoverEdge::Below);
+}
+
+void AppController::togglePopover()
+{
+    const bool shown = m_tableViewPopover && m_tableViewPopover->isShown();
+    QLR_LOG(shown ? QStringLiteral("false ") : QStringLiteral("true "));
+    setPresentPopover(!shown);
+}
+
+void AppController::openPopover()
+{
+    QLR_LOG(QString());
+    setPresentPopover(true);
+}
+
+void AppController::setEnableCountdownInMenuBar(bool enable)
+{
+    m_enableCountdownInMenuBar = enable;
+    // The countdown controller attaches here; without it no title is shown.
+    if (m_statusItemViewManager)
+        m_statusItemViewManager->setShowTitle(false);
+}
+
+void AppController::saveStore()
+{
+    QLR_LOG(QString());
+    m_dataModelManager->save();
+}
+
+void AppController::didMouseDown(const ui::MouseEvent& event)
+{
+    QLR_LOG(QString());
+    std::weak_ptr<AppController*> weak = m_alive;
+    m_mouseDownTimer = platform::foundation::Timer::singleShot(pressInterval, [weak](platform::foundation::Timer&) {
+        if (auto alive = weak.lock(); alive && *alive)
+            (*alive)->m_quilloryController->start();
+    });
+    m_quilloryController->didMouseDown(event);
+}
+
+void AppController::didMouseDragged(const ui::MouseEvent& event)
+{
+    QLR_LOG(QString());
+    if (m_tableViewPopover)
+        m_tableViewPopover->close();
+    if (m_mouseDownTimer && m_mouseDownTimer->isValid()) {
+        m_mouseDownTimer->invalidate();
+        m_quilloryController->start();
+    }
+    m_quilloryController->didMouseDragged(event);
+}
+
+void AppController::didMouseUp(const ui::MouseEvent& event)
+{
+    QLR_LOG(QString());
+    if (m_mouseDownTimer && m_mouseDownTimer->isValid()) {
+        m_mouseDownTimer->invalidate();
+        togglePopover();
+        return;
+    }
+    m_quilloryController->didMouseUp(event);
+}
+
+void AppController::quilloryControllerDidCreateReminderWithTitle(QuilloryController&, const QString& title,
+                                                                 const QDateTime& startDate, const QDateTime& dueDate)
+{
+    QLR_LOG(QString());
+    dataModel().addTimer(title, startDate, dueDate);
+}
+
+void AppController::quilloryControllerWillCreateReminder(QuilloryController&)
+{
+    QLR_LOG(QString());
+    // The countdown stops asking for a date here, once it exists.
+}
+
+void AppController::quickDescriptionDidSaveDescription(QuickDescriptionWindowController&, const QString& text)
+{
+    QLR_LOG(QString());
+    dataModel().editNewestTimer(text, std::nullopt);
+}
+
+void AppController::quickDescriptionDidCancelReminder(QuickDescriptionWindowController&)
+{
+    QLR_LOG(QString());
+    dataModel().deleteNewestTimer();
+}
+
+void AppController::quickDescriptionWillDismiss(QuickDescriptionWindowController&)
+{
+    QLR_LOG(QString());
+    // The countdown asks for a date again here, once it exists.
+}
+
+void AppController::tableViewControllerViewDidChangeSize(TableViewController&, platform::graphics::Size size)
+{
+    QLR_LOG(QString());
+    tableViewPopover().setContentSize(size);
+}
+
+void AppController::dataModelManagerDidChangeModelStorage(DataModelManager& manager)
+{
+    QLR_LOG(QString());
+    m_settings.setModelStorage(manager.modelStorage());
+}
+
+void AppController::changeModelStorage()
+{
+    QLR_LOG(QString());
+    if (m_dataModelManager && m_dataModelManager->modelStorage() != m_settings.modelStorage())
+        m_dataModelManager->setModelStorage(m_settings.modelStorage());
+}
+
+void AppController::updateCountdownInMenubarSetting()
+{
+    QLR_LOG(QString());
+    setEnableCountdownInMenuBar(m_settings.showCountdownInMenubar());
+}
+
+void AppController::dataModelDidFetchReminders()
+{
+    QLR_LOG(QString());
+    std::weak_ptr<AppController*> weak = m_alive;
+    platform::foundation::MainQueue::async([weak] {
+        auto alive = weak.lock();
+        if (!alive || !*alive)
+            return;
+        AppController& self = **alive;
+        if (self.m_tableViewController && self.m_dataModelManager)
+            self.m_tableViewController->setArrayController(self.m_dataModelManager->dataModel().arrayController());
+    });
+}
+
+} // namespace quillory

@@ -1,0 +1,235 @@
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
+
+#include "core/DefaultsManager.h"
+#include "core/QuillorySettings.h"
+#include "model/CoreDataDataModel.h"
+#include "model/CoreDataStack.h"
+#include "model/FakeDataModel.h"
+#include "platform/foundation/Defaults.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/usernotifications/UserNotificationCenter.h"
+#include "statusitem/QuickDescriptionFakes.h"
+#include "support/ManualClockFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace quillory;
+using namespace testsupport;
+using platform::foundation::Defaults;
+using platform::foundation::NotificationCenter;
+using platform::ui::MouseEvent;
+using platform::usernotifications::UserNotificationCenter;
+
+namespace {
+
+struct RowCount final : platform::ui::TableViewDataSource {
+    FakeDataModel* model = nullptr;
+    int numberOfRowsInTableView(platform::ui::TableView&) override { return model ? model->numberOfTimers() : 0; }
+};
+
+// The program's controller on a headless status bar, with a drag panel that maps a
+// drag to a date the test gives, and a quick-description content the test types into.
+class AppTest : public ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        Defaults::standard().removePersistentDomain();
+        QFile::remove(storePath());
+        screens.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("primary")}};
+        UserNotificationCenter::Options options;
+        options.applicationIsActive = [] { return false; };
+        notifications = std::make_unique<UserNotificationCenter>(std::move(options));
+        previousCenter = UserNotificationCenter::setDefaultCenter(notifications.get());
+        bar = std::make_unique<platform::ui::StatusBar>(std::make_unique<platform::x11::FakeSystemTray>());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        clock.runPosted();
+        UserNotificationCenter::setDefaultCenter(previousCenter);
+        Defaults::standard().removePersistentDomain();
+    }
+
+    static QString storePath()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+               + QStringLiteral("/io.tessaly.Quillory/") + CoreDataStack::storeFileName;
+    }
+
+    AppController::Environment environment()
+    {
+        AppController::Environment e;
+        e.statusBar = bar.get();
+        e.settings = &settings;
+        if (fakeStore) {
+            e.makeStore = [this] {
+                auto store = std::make_unique<FakeDataModel>();
+                store->dataSource = &rows;
+                rows.model = store.get();
+                fake = store.get();
+                return store;
+            };
+        }
+        e.makeGestureCoordinator = [this](QuilloryStatusItemView&) {
+            auto made = std::make_unique<FakePanel>();
+            panel = made.get();
+            return std::make_unique<QuilloryController>(std::move(made), [this] {
+                auto content = std::make_unique<FakeContent>();
+                contents.push_back(content.get());
+                return std::make_unique<QuickDescriptionWindowController>(std::move(content));
+            });
+        };
+        return e;
+    }
+    void launch() { app = std::make_unique<AppController>(environment()); }
+
+    void press() { app->didMouseDown(MouseEvent()); }
+    void drag() { app->didMouseDragged(MouseEvent()); }
+    void release() { app->didMouseUp(MouseEvent()); }
+    // A drag far enough below the icon to give `due`, released, and the oval home.
+    void gesture(const QDateTime& due)
+    {
+        press();
+        drag();
+        panel->dragTo(200, due);
+        release();
+        clock.advance(0.3);
+    }
+    bool popoverShown() const { return app->hasPopover() && app->tableViewPopover().isShown(); }
+
+    platform::ui::FakeScreenSource screens;
+    platform::ui::ScopedScreenSource screenScope{screens};
+    std::unique_ptr<UserNotificationCenter> notifications;
+    UserNotificationCenter* previousCenter = nullptr;
+    std::unique_ptr<platform::ui::StatusBar> bar;
+    QuillorySettings settings{Defaults::standard(), NotificationCenter::defaultCenter()};
+    bool fakeStore = false;
+    FakeDataModel* fake = nullptr;
+    RowCount rows;
+    FakePanel* panel = nullptr;
+    std::vector<FakeContent*> contents;
+    std::unique_ptr<AppController> app;
+};
+
+} // namespace
+
+TEST_F(AppTest, AClickTogglesThePopoverAndNeverReachesTheGesture)
+{
+    launch();
+    EXPECT_EQ(panel->calls, QStringList{"down"}) << "primed with one blank press";
+    press();
+    clock.advance(0.1);
+    release();
+    EXPECT_TRUE(popoverShown());
+    EXPECT_EQ(panel->calls, (QStringList{"down", "down"})) << "the press, not the release";
+    clock.advance(1);
+    EXPECT_FALSE(panel->calls.contains("show"));
+
+    press();
+    release();
+    EXPECT_FALSE(popoverShown());
+}
+
+TEST_F(AppTest, HoldingOrDraggingStartsTheGestureOnceAndTheReleaseEndsIt)
+{
+    struct Case {
+        const char* what;
+        bool dragFirst;
+    } cases[] = {{"held 0.3 s", false}, {"dragged at once", true}};
+    for (const Case& c : cases) {
+        launch();
+        app->openPopover();
+        ASSERT_TRUE(popoverShown());
+        press();
+        if (c.dragFirst)
+            drag();
+        clock.advance(0.35);
+        drag();
+        drag();
+        EXPECT_EQ(panel->calls.count("show"), 1) << c.what;
+        EXPECT_FALSE(popoverShown()) << c.what << ": a drag closes the popover";
+        release();
+        EXPECT_TRUE(panel->calls.contains("up")) << c.what;
+        EXPECT_FALSE(popoverShown()) << c.what << ": the release is no click";
+        app.reset();
+    }
+}
+
+// From a drag to a timer in the store file, with the description typed under the icon.
+TEST_F(AppTest, ADraggedTimerIsStoredAndGetsItsDescription)
+{
+    launch();
+    const QDateTime due = clock.now().addSecs(3600);
+    const QDateTime released = clock.now();
+    gesture(due);
+    ASSERT_EQ(app->dataModel().numberOfTimers(), 1);
+    TimerValues timer = app->dataModel().timer(0);
+    EXPECT_EQ(timer.startDate, released);
+    EXPECT_EQ(timer.dueDate, due.addSecs(7));
+    ASSERT_EQ(contents.size(), 1u);
+
+    clock.advance(1);
+    contents[0]->type("pick up the bread");
+    app->quilloryController().quickDescriptionWindowController()->quickDescriptionDidDismiss();
+    timer = app->dataModel().timer(0);
+    EXPECT_EQ(timer.description, "pick up the bread");
+    EXPECT_EQ(timer.dueDate, due.addSecs(7)) << "the description leaves the due date";
+
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("pick up the bread")) << "saved at once";
+}
+
+TEST_F(AppTest, ACancelledDescriptionDeletesTheNewTimerOnly)
+{
+    launch();
+    const QDateTime first = clock.now().addSecs(600);
+    gesture(first);
+    clock.advance(5);
+    gesture(clock.now().addSecs(1200));
+    ASSERT_EQ(app->dataModel().numberOfTimers(), 2);
+    app->quilloryController().quickDescriptionWindowController()->quickDescriptionDidCancelReminder();
+    ASSERT_EQ(app->dataModel().numberOfTimers(), 1);
+    EXPECT_EQ(app->dataModel().timer(0).dueDate, first.addSecs(7)) << "the first timer stays";
+}
+
+TEST_F(AppTest, TheStoreChoiceAlreadyInForceStartsNoSwitch)
+{
+    fakeStore = true;
+    launch();
+    const int sorts = fake->calls.count("sortTimers");
+    settings.setModelStorage(ModelStorage::LocalCoreData);
+    EXPECT_EQ(fake->calls.count("sortTimers"), sorts);
+}
+
+TEST_F(AppTest, TheFirstLaunchOpensThePopoverOnceAndTheEndSavesTheStore)
+{
+    fakeStore = true;
+    AppDelegate first([this] { return std::make_unique<AppController>(environment()); });
+    first.applicationDidFinishLaunching();
+    ASSERT_NE(first.appController(), nullptr);
+    EXPECT_TRUE(first.appController()->tableViewPopover().isShown());
+    EXPECT_FALSE(Defaults::standard().boolForKey(DefaultsManager::FirstLaunch()));
+    fake->calls.clear();
+    first.applicationWillTerminate();
+    EXPECT_EQ(fake->calls, QStringList{"save"});
+}
+
+TEST_F(AppTest, ALaterLaunchLeavesThePopoverClosed)
+{
+    Defaults::standard().setBool(DefaultsManager::FirstLaunch(), false);
+    fakeStore = true;
+    AppDelegate later([this] { return std::make_unique<AppController>(environment()); });
+    later.applicationDidFinishLaunching();
+    EXPECT_FALSE(later.appController()->presentPopover());
+    EXPECT_FALSE(later.appController()->hasPopover() && later.appController()->tableViewPopover().isShown());
+}
