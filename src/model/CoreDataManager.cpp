@@ -8,7 +8,7 @@
 #include "timerlist/NotificationManager.h"
 #include "toolkit/StringExtensions.h"
 
-#include <unordered_map>
+#include <unordered_set>
 
 namespace quillory {
 
@@ -75,6 +75,14 @@ ArrayController& CoreDataManager::arrayController()
         if (platform::Status fetched = controller->fetch(); !fetched.ok())
             foundation::StandardOutput::writeLine(fetched.error().localizedDescription);
         m_arrayController = std::move(controller);
+        // The store and the schedule are two files: a crash between their writes leaves
+        // them apart, and the store's records are what counts. Mended on the next turn,
+        // so the opening itself stays quick.
+        std::weak_ptr<bool> alive = m_alive;
+        foundation::Clock::current().post([this, alive] {
+            if (!alive.expired())
+                reconcileNotifications();
+        });
     }
     return *m_arrayController;
 }
@@ -186,35 +194,28 @@ void CoreDataManager::reconcileNotifications()
 {
     UserNotificationCenter& center = UserNotificationCenter::defaultCenter();
     const QDateTime now = foundation::Clock::current().now();
-    std::unordered_map<QString, UserNotification> scheduled;
-    for (UserNotification& n : center.scheduledNotifications()) {
-        if (n.identifier)
-            scheduled.emplace(*n.identifier, std::move(n));
-    }
-    std::unordered_map<QString, bool> records;
+    // Read in place: with thousands of timers this runs at every opening.
+    std::unordered_set<QStringView> records;
+    records.reserve(static_cast<std::size_t>(arrayController().count()));
     for (const auto& object : arrayController().arrangedObjects()) {
-        auto timer = std::dynamic_pointer_cast<Timer>(object);
-        if (!timer)
-            continue;
-        auto notification = timer->timer_notification();
+        const auto* timer = dynamic_cast<const Timer*>(object.get());
+        const UserNotification* notification = timer ? timer->storedNotification() : nullptr;
         if (!notification || !notification->identifier)
             continue;
-        const QString& id = *notification->identifier;
-        const bool upcoming = notification->deliveryDate && *notification->deliveryDate > now;
-        records[id] = upcoming;
-        auto found = scheduled.find(id);
-        if (!upcoming) {
-            if (found != scheduled.end())
-                center.removeScheduledNotification(*notification);
+        records.insert(*notification->identifier);
+        // One already due is left as it is: a copy still scheduled is delivered next.
+        if (!notification->deliveryDate || *notification->deliveryDate <= now)
             continue;
-        }
-        if (found == scheduled.end() || found->second.deliveryDate != notification->deliveryDate
-            || found->second.title != notification->title)
-            center.scheduleNotification(*notification);
+        const UserNotification* scheduled = center.scheduledNotification(*notification->identifier);
+        if (!scheduled || scheduled->deliveryDate != notification->deliveryDate || scheduled->title != notification->title)
+            center.scheduleNotification(UserNotification(*notification));
     }
-    for (const auto& [id, n] : scheduled) {
-        if (!records.count(id))
-            center.removeScheduledNotification(n);
+    for (const QString& id : center.scheduledIdentifiers()) {
+        if (records.count(QStringView(id)))
+            continue;
+        UserNotification orphan;
+        orphan.identifier = id;
+        center.removeScheduledNotification(orphan);
     }
 }
 

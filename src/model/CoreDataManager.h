@@ -61,14 +61,15 @@ public:
 
 private:
     std::shared_ptr<Timer> arrangedTimer(int index);
-    // After undo or redo: the records due after now have their notifications scheduled as
-    // they stand in the records; the schedule holds nothing else.
+    // At opening and after undo or redo: the records due after now have their
+    // notifications scheduled as they stand in the records; the schedule holds nothing else.
     void reconcileNotifications();
     void tellDelegate();
 
     CoreDataStack m_stack;
     CoreDataManagerDelegate* m_delegate = nullptr;
     std::unique_ptr<platform::data::ArrayController> m_arrayController;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quillory

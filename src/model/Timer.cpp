@@ -126,6 +126,14 @@ void Timer::setTimer_notification(const UserNotification& notification)
     setValue(TimerKeys::notification, QVariant::fromValue(notification));
 }
 
+const UserNotification* Timer::storedNotification() const
+{
+    const QVariant& stored = valueReference(entity().indexOfAttribute(TimerKeys::notification));
+    if (stored.typeId() != qMetaTypeId<UserNotification>())
+        return nullptr;
+    return static_cast<const UserNotification*>(stored.constData());
+}
+
 std::optional<QDateTime> Timer::dueDate() const
 {
     const QVariant stored = value(TimerKeys::notification);

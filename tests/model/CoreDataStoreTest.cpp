@@ -293,6 +293,36 @@ TEST_F(Store, UndoAndRedoKeepTheScheduleInStepWithTheRecords)
     }
 }
 
+// The store file and the schedule file are written one after the other; a crash in
+// between leaves them apart. At the next start the schedule follows the store.
+TEST_F(Store, AfterACrashBetweenTheTwoWritesTheScheduleFollowsTheStore)
+{
+    open().addTimer(QStringLiteral("kept"), in(0), in(600));
+    clock.runPosted();
+    // A crash after a notification was scheduled but before its record was saved.
+    center->scheduleNotification(ManagedObjectContextHelper::makeNotification("ghost", "x", in(300)));
+    clock.runPosted();
+    QFile state(statePath());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    const QByteArray beforeTheLastAdd = state.readAll();
+    state.close();
+    // A crash after a record was saved but before the schedule was written.
+    model->addTimer(QStringLiteral("saved, not scheduled"), in(0), in(900));
+    model.reset();
+    stopCenter();
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    state.write(beforeTheLastAdd);
+    state.close();
+
+    startCenter();
+    ASSERT_EQ(open().numberOfTimers(), 2);
+    EXPECT_EQ(center->scheduledCount(), 2u); // the ghost and "kept"
+    clock.runPosted(); // mended on the turn after the opening
+    std::vector<QString> expected{*notificationAt(0)->identifier, *notificationAt(1)->identifier};
+    EXPECT_EQ(scheduledIds(), expected);
+    EXPECT_EQ(center->scheduledNotifications().back().title, QStringLiteral("saved, not scheduled"));
+}
+
 TEST_F(Store, OverdueTimersAreCountedAndRemovedByTheirDueDate)
 {
     open();

@@ -12,6 +12,14 @@ QVariant ManagedObject::value(int attributeIndex) const
     return m_values[static_cast<std::size_t>(attributeIndex)];
 }
 
+const QVariant& ManagedObject::valueReference(int attributeIndex) const
+{
+    static const QVariant none;
+    if (attributeIndex < 0 || static_cast<std::size_t>(attributeIndex) >= m_values.size())
+        return none;
+    return m_values[static_cast<std::size_t>(attributeIndex)];
+}
+
 QVariant ManagedObject::value(const QString& key) const
 {
     return m_entity ? value(m_entity->indexOfAttribute(key)) : QVariant();

@@ -360,6 +360,23 @@ std::vector<UserNotification> UserNotificationCenter::deliveredNotifications() c
     return out;
 }
 
+const UserNotification* UserNotificationCenter::scheduledNotification(const QString& identifier) const
+{
+    const auto found = m_scheduled.find(QStringLiteral("id:") + identifier);
+    return found == m_scheduled.end() ? nullptr : &found->second;
+}
+
+std::vector<QString> UserNotificationCenter::scheduledIdentifiers() const
+{
+    std::vector<QString> out;
+    out.reserve(m_scheduled.size());
+    for (const auto& [key, n] : m_scheduled) {
+        if (n.identifier)
+            out.push_back(*n.identifier);
+    }
+    return out;
+}
+
 bool UserNotificationCenter::isAlarmArmed() const
 {
     return m_options.alarm->isArmed();
