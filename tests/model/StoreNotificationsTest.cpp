@@ -72,7 +72,7 @@ TEST_F(StoreOnTheDesktop, ATimerIsShownAtItsTimeAfterARestartAndItsButtonsComeBa
     clock.advance(1);
     ASSERT_TRUE(waitFor([&] { return fake->notifies.size() == 1; }));
     const NotifyCall& shown = fake->notifies.front();
-    EXPECT_EQ(shown.summary, QStringLiteral("Tea &lt;b&gt;&amp; cake&lt;/b&gt;"));
+    EXPECT_EQ(shown.summary, QStringLiteral("Tea <b>& cake</b>")); // plain text to the service
     EXPECT_EQ(shown.body, TimeFormatter::defaultTimerTitle(in(-60), in(0)));
     EXPECT_EQ(shown.actions.mid(2, 2), (QStringList{UserNotificationCenter::actionButtonKey, QStringLiteral("Later")}));
     EXPECT_TRUE(shown.actions.contains(QStringLiteral("RemindMeTomorrow")));

@@ -454,7 +454,9 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
     message.appName = m_options.appName;
     message.appIcon = m_options.appIcon;
     message.replacesId = replacesId;
-    message.summary = text(n.title);
+    // The summary is plain text to every service (the specification gives markup to the
+    // body only, and dunst shows an escaped summary as entities): it goes as it is.
+    message.summary = n.title;
     message.body = text(n.subtitle.isEmpty() ? n.informativeText : n.subtitle + QLatin1Char('\n') + n.informativeText);
     if (!caps || caps->contains(QStringLiteral("actions"))) {
         message.actions << defaultActionKey << QString();

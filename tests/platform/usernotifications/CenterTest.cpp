@@ -117,11 +117,15 @@ private:
     SystemLog::Sink m_previousSink;
 };
 
-TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedTextAndLaterFirst)
+// The summary is plain text to the service; the body is markup to one that says so,
+// so the text in it is escaped.
+TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedBodyAndLaterFirst)
 {
     start();
-    center->scheduleNotification(timerNotification(QStringLiteral("A"), clock.now().addSecs(60),
-                                                   QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>")));
+    UserNotification n = timerNotification(QStringLiteral("A"), clock.now().addSecs(60),
+                                           QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>"));
+    n.informativeText = QStringLiteral("<i>5</i> & <a href=\"x\">minutes</a>");
+    center->scheduleNotification(n);
     clock.advance(59);
     waitFor([] { return false; }, 30);
     EXPECT_TRUE(fake->notifies.empty());
@@ -132,8 +136,8 @@ TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedTextAndLaterFirst)
 
     const NotifyCall& call = fake->notifies.front();
     EXPECT_EQ(call.appName, QStringLiteral("Quillory"));
-    EXPECT_EQ(call.summary, QStringLiteral("&lt;b&gt;tea&lt;/b&gt; &amp; &lt;img src=&quot;/etc/passwd&quot;/&gt;"));
-    EXPECT_EQ(call.body, QStringLiteral("5 minutes timer"));
+    EXPECT_EQ(call.summary, QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>"));
+    EXPECT_EQ(call.body, QStringLiteral("&lt;i&gt;5&lt;/i&gt; &amp; &lt;a href=&quot;x&quot;&gt;minutes&lt;/a&gt;"));
     EXPECT_EQ(call.actions, (QStringList{"default", "", UserNotificationCenter::actionButtonKey, "Later",
                                          "RemindMeIn5Minutes", "Remind Me in 5 Minutes", "RemindMeIn1Hour",
                                          "Remind Me in an Hour", "RemindMeTomorrow", "Remind Me Tomorrow", "Ignore",
@@ -149,9 +153,15 @@ TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedTextAndLaterFirst)
 TEST_F(Center, TextGoesPlainAndWithoutButtonsWhereTheServiceSaysSo)
 {
     start(true, {QStringLiteral("body")});
-    deliverOne(QStringLiteral("A"), QStringLiteral("a < b"));
-    ASSERT_EQ(fake->notifies.size(), 1u);
+    center->scheduleNotification([&] {
+        UserNotification n = timerNotification(QStringLiteral("A"), clock.now().addSecs(60), QStringLiteral("a < b"));
+        n.informativeText = QStringLiteral("c & d");
+        return n;
+    }());
+    clock.advance(60);
+    ASSERT_TRUE(waitFor([&] { return fake->notifies.size() == 1; }));
     EXPECT_EQ(fake->notifies.front().summary, QStringLiteral("a < b"));
+    EXPECT_EQ(fake->notifies.front().body, QStringLiteral("c & d"));
     EXPECT_TRUE(fake->notifies.front().actions.isEmpty());
 }
 

@@ -145,6 +145,10 @@ TEST_F(Dunst, ShowsTheNotificationAtItsTimeAndLaterReachesTheDelegate)
     ASSERT_TRUE(waitFor([&] { return !activations.activated.empty(); }, 10000));
     EXPECT_EQ(activations.activated.front().identifier, QStringLiteral("tea"));
     EXPECT_EQ(activations.activated.front().activationType, UserNotification::ActivationType::ActionButtonClicked);
+    // What dunst showed goes to its history when closed: the title as the user wrote it.
+    dunstctl({QStringLiteral("close-all")});
+    EXPECT_TRUE(waitFor([&] { return dunstctl({QStringLiteral("history")}).contains(QStringLiteral("Tea & <biscuits>")); }, 5000))
+        << dunstctl({QStringLiteral("history")}).toStdString();
 }
 
 } // namespace
