@@ -128,6 +128,28 @@ TEST_F(Store, TheNotificationCarriesTheTimersFields)
                     .hasMatch());
 }
 
+// Every field of a notification comes back from the file equal, as plain typed fields.
+TEST_F(Store, TheNotificationComesBackFromTheFileWithEveryField)
+{
+    open().addTimer(QStringLiteral("tea"), in(0), in(60));
+    auto timer = std::dynamic_pointer_cast<Timer>(model->arrayController()->objectAtArrangedObjectIndex(0));
+    UserNotification n = *timer->timer_notification();
+    n.subtitle = QStringLiteral("sub \"title\" <&>");
+    n.soundName.reset();
+    n.hasActionButton = false;
+    n.otherButtonTitle = QStringLiteral("Other");
+    n.actualDeliveryDate = in(61);
+    n.presented = true;
+    n.activationType = UserNotification::ActivationType::AdditionalActionClicked;
+    n.additionalActivationAction = n.additionalActions[1];
+    timer->setTimer_notification(n);
+    model->save();
+
+    restart();
+    EXPECT_EQ(notificationAt(0), n);
+    EXPECT_TRUE(storeBytes().contains("subtitle=\"sub &quot;title&quot; &lt;&amp;&gt;\""));
+}
+
 TEST_F(Store, TheTitleFallsBackToReminderForABlankOrDefaultDescription)
 {
     struct Case {
