@@ -1,19 +1,34 @@
 // One pointer move during a drag on a 1920 × 1080 screen: distance to date, oval, line,
-// popover (with its clock and labels) and the window's repaint of what changed.
+// popover (with its clock and labels) and the window's repaint of what changed. With a
+// compositor that is all; without one the panel's shape is also cut to the pixels it
+// painted (argument 1).
 #include "statusitem/MainScreen.h"
 #include "statusitem/PanelViewController.h"
 #include "statusitem/StatusItemViewManager.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Window.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <benchmark/benchmark.h>
 
 using platform::graphics::Point;
 using platform::graphics::Rect;
 using namespace quillory;
+
+// One move, on its own so that `valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*moveOnce*'` counts the instructions of the moves alone.
+[[gnu::noinline]] Rect moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
+                                const platform::ui::MouseEvent& drag, platform::ui::Window& window)
+{
+    pointer.position = to;
+    panel.didMouseDragged(drag);
+    window.displayIfNeeded();
+    return window.lastRepaintedRect();
+}
 
 static void BM_DragMove(benchmark::State& state)
 {
@@ -24,6 +39,16 @@ static void BM_DragMove(benchmark::State& state)
     const Rect screen(0, 0, 1920, 1080);
     MainScreen::ScopedSource screenScope([screen] { return std::optional<Rect>(screen); });
 
+    const bool shaped = state.range(0) == 1;
+    auto compositor = std::make_unique<platform::x11::FakeCompositor>();
+    compositor->active = !shaped;
+    auto shaper = std::make_unique<platform::x11::FakeWindowShaper>();
+    platform::x11::FakeWindowShaper* shapes = shaper.get();
+    platform::ui::DesktopWindowHooks hooks(std::move(compositor), std::move(shaper),
+                                           std::make_unique<platform::x11::FakeWindowStacking>(),
+                                           std::make_unique<platform::x11::FakeKeyboard>());
+    platform::ui::Window::setSystemHooks(&hooks);
+
     const Rect item(1800, 1058, 21, 22);
     platform::ui::Window statusWindow(item, platform::ui::WindowStyle::borderless);
     statusWindow.setContentView(std::make_unique<StatusItemViewManager>(Rect(0, 0, 21, 22)));
@@ -32,6 +57,8 @@ static void BM_DragMove(benchmark::State& state)
     platform::ui::Window panelWindow(screen, platform::ui::WindowStyle::borderless);
     panelWindow.setOpaque(false);
     panelWindow.setBackgroundColor(platform::graphics::Color::clear());
+    panelWindow.setLevel(platform::ui::WindowLevel::shielding);
+    panelWindow.setIgnoresMouseEvents(true);
     auto controller = std::make_unique<PanelViewController>(container->statusItemView());
     PanelViewController* panel = controller.get();
     panelWindow.setContentViewController(std::move(controller));
@@ -40,6 +67,7 @@ static void BM_DragMove(benchmark::State& state)
     panel->didMouseDown({});
     panelWindow.makeKeyAndOrderFront();
     panel->showWindowAndStartDrag();
+    QCoreApplication::processEvents(); // exposed, so each display really paints
     clock.advance(2.0);
     platform::ui::MouseEvent drag;
     drag.type = platform::ui::MouseEvent::Type::LeftMouseDragged;
@@ -51,17 +79,18 @@ static void BM_DragMove(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         // A move of a few points, as the pointer reports them.
-        pointer.position = item.center() + Point(-300 - (i % 40), -400 - (i % 40));
+        const Rect r = moveOnce(pointer, item.center() + Point(-300 - (i % 40), -400 - (i % 40)), *panel, drag,
+                                panelWindow);
         ++i;
-        panel->didMouseDragged(drag);
-        panelWindow.displayIfNeeded();
-        const Rect r = panelWindow.lastRepaintedRect();
         area += r.width() * r.height();
     }
     state.counters["repaintedPixelsPerMove"] = benchmark::Counter(area / std::max(1, i));
     state.counters["screenPixels"] = 1920.0 * 1080.0;
+    const auto id = platform::x11::WindowId(panelWindow.nativeWindowId());
+    state.counters["shapeRects"] = shapes->visible.count(id) ? double(shapes->visible[id].size()) : 0.0;
+    platform::ui::Window::setSystemHooks(nullptr);
 }
-BENCHMARK(BM_DragMove)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMove)->Arg(0)->Arg(1)->ArgName("shaped")->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -75,14 +75,10 @@ ArrayController& CoreDataManager::arrayController()
         if (platform::Status fetched = controller->fetch(); !fetched.ok())
             foundation::StandardOutput::writeLine(fetched.error().localizedDescription);
         m_arrayController = std::move(controller);
-        // The store and the schedule are two files: a crash between their writes leaves
-        // them apart, and the store's records are what counts. Mended on the next turn,
-        // so the opening itself stays quick.
-        std::weak_ptr<bool> alive = m_alive;
-        foundation::Clock::current().post([this, alive] {
-            if (!alive.expired())
-                reconcileNotifications();
-        });
+        // The store and the schedule are two files: a crash between their writes, or a
+        // schedule file damaged and set aside, leaves them apart. The store's records are
+        // what counts: an upcoming timer is never left silent.
+        reconcileNotifications();
     }
     return *m_arrayController;
 }

@@ -69,7 +69,6 @@ private:
     CoreDataStack m_stack;
     CoreDataManagerDelegate* m_delegate = nullptr;
     std::unique_ptr<platform::data::ArrayController> m_arrayController;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quillory

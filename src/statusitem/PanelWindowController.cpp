@@ -3,13 +3,15 @@
 #include "platform/ui/Window.h"
 #include "statusitem/PanelViewController.h"
 #include "statusitem/QuilloryStatusItemView.h"
+#include "toolkit/ToolkitViews.h"
 
 namespace quillory {
 
 namespace ui = platform::ui;
 
 PanelWindowController::PanelWindowController(QuilloryStatusItemView& statusItemView)
-    : m_window(std::make_unique<ui::Window>(platform::graphics::Rect(0, 0, 1, 1), ui::WindowStyle::borderless))
+    // Key-capable although borderless: Escape and the modifiers must reach the panel.
+    : m_window(std::make_unique<CustomPanel>(platform::graphics::Rect(0, 0, 1, 1), ui::WindowStyle::borderless))
 {
     m_window->setIdentifier(QStringLiteral("QLRPanelWindowController"));
     m_window->setBackgroundColor(platform::graphics::Color::clear());

@@ -36,19 +36,39 @@ private:
     LayoutAttribute m_attribute;
 };
 
+class LayoutXAxisAnchor;
+class LayoutYAxisAnchor;
+class LayoutDimension;
+
+// The base operations, less those against the anchor kinds `A` and `B`: a pair of
+// different axes does not compile (through base references it is refused at run time).
+#define QUILLORY_REFUSE_ANCHOR_KINDS(A, B)                                                           \
+    using LayoutAnchor::constraintEqualTo;                                                           \
+    using LayoutAnchor::constraintGreaterThanOrEqualTo;                                              \
+    using LayoutAnchor::constraintLessThanOrEqualTo;                                                 \
+    ConstraintRef constraintEqualTo(const A&, double = 0) const = delete;                            \
+    ConstraintRef constraintGreaterThanOrEqualTo(const A&, double = 0) const = delete;               \
+    ConstraintRef constraintLessThanOrEqualTo(const A&, double = 0) const = delete;                  \
+    ConstraintRef constraintEqualTo(const B&, double = 0) const = delete;                            \
+    ConstraintRef constraintGreaterThanOrEqualTo(const B&, double = 0) const = delete;               \
+    ConstraintRef constraintLessThanOrEqualTo(const B&, double = 0) const = delete;
+
 class LayoutXAxisAnchor : public LayoutAnchor {
 public:
     using LayoutAnchor::LayoutAnchor;
+    QUILLORY_REFUSE_ANCHOR_KINDS(LayoutYAxisAnchor, LayoutDimension)
 };
 
 class LayoutYAxisAnchor : public LayoutAnchor {
 public:
     using LayoutAnchor::LayoutAnchor;
+    QUILLORY_REFUSE_ANCHOR_KINDS(LayoutXAxisAnchor, LayoutDimension)
 };
 
 class LayoutDimension : public LayoutAnchor {
 public:
     using LayoutAnchor::LayoutAnchor;
+    QUILLORY_REFUSE_ANCHOR_KINDS(LayoutXAxisAnchor, LayoutYAxisAnchor)
 
     ConstraintRef constraintEqualToConstant(double constant) const;
     ConstraintRef constraintGreaterThanOrEqualToConstant(double constant) const;
@@ -58,6 +78,8 @@ public:
     ConstraintRef constraintGreaterThanOrEqualToMultiplied(const LayoutDimension& anchor, double multiplier, double constant = 0) const;
     ConstraintRef constraintLessThanOrEqualToMultiplied(const LayoutDimension& anchor, double multiplier, double constant = 0) const;
 };
+
+#undef QUILLORY_REFUSE_ANCHOR_KINDS
 
 // Anchors of one view; each read makes a new anchor.
 struct Anchors {

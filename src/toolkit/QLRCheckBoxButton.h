@@ -32,6 +32,7 @@ public:
     explicit QLRCheckBoxButton(const platform::graphics::Rect& frame) = delete;
     ~QLRCheckBoxButton() override;
 
+    // Run once by the constructor, which in C++ reaches this class's own version only.
     virtual void setUp();
 
     virtual double cornerRadius() const { return m_cornerRadius; }

@@ -1,19 +1,22 @@
-// The product's own status item and drag panel on a real desktop: xdotool presses on
-// the icon in the tray (or in the strip when no tray runs), drags to a distance with or
-// without Shift and releases. The panel shows the oval under the pointer, the line back
-// to the icon and the time popover beside the oval, never blacking out the screen; the
-// due date reported at the release follows the distance by the mapping's rules.
+// The program itself on a real desktop: xdotool presses on its icon in the tray (or in
+// the strip when no tray runs), drags to a distance with or without Shift and releases.
+// The panel shows the oval under the pointer, the line back to the icon and the time
+// popover beside the oval, never blacking out the screen; the timer the program stores
+// is due after the distance's duration by the mapping's rules. Escape cancels.
 #include "Desktop.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <iostream>
 
 using e2e::Desktop;
-using e2e::Probe;
 
 namespace {
 
@@ -31,25 +34,6 @@ qint64 expectedSeconds(double distance, bool shift)
     return qint64(std::max(duration, 60.0));
 }
 
-QRect parseRect(const QString& line)
-{
-    static const QRegularExpression re(QStringLiteral(R"(qtrect=(-?\d+),(-?\d+),(\d+),(\d+))"));
-    const auto m = re.match(line);
-    return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt())
-                        : QRect();
-}
-
-bool onScreen(const QString& line)
-{
-    const QRect r = parseRect(line);
-    return r.x() > Desktop::width / 2 && r.y() >= 0 && r.width() > 0 && r.right() < Desktop::width;
-}
-
-qint64 field(const QString& line, const QString& name)
-{
-    return line.section(name + QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
-}
-
 bool isDark(QRgb c) { return qGray(c) < 110; }
 
 // Some pixel within `radius` of `p` passes.
@@ -64,7 +48,6 @@ bool near(const QImage& image, QPoint p, bool (*test)(QRgb), int radius = 2)
     return false;
 }
 
-// Dark pixels (the popover's background) in a box left of the oval.
 int darkPixelsIn(const QImage& image, const QRect& box)
 {
     int n = 0;
@@ -74,6 +57,11 @@ int darkPixelsIn(const QImage& image, const QRect& box)
     return n;
 }
 
+struct Stored {
+    qint64 due = 0;
+    qint64 start = 0;
+};
+
 struct Drag {
     QPoint offset; // from the press point, Qt's y-down pixels
     bool shift;
@@ -81,63 +69,107 @@ struct Drag {
 
 class DragGestureTest : public ::testing::Test {
 protected:
-    QString xdotool(const QStringList& args) { return desktop.run(QStringLiteral("xdotool"), args); }
-    void moveTo(QPoint p) { xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}); }
-
-    QRect startHost(const QString& where)
+    void SetUp() override
     {
-        host = std::make_unique<Probe>(desktop, QStringLiteral(QUILLORY_DRAG_HOST));
-        const QString placed = host->waitForLine(QStringLiteral("placed ") + where, 10, onScreen);
-        EXPECT_FALSE(placed.isEmpty()) << host->transcript().toStdString();
-        host->waitForLine(QStringLiteral("granted "), 1);
-        const QRect rect = parseRect(placed);
-        const double wanted = field(placed, QStringLiteral("wanted"));
-        std::cout << where.toStdString() << ": asked for " << wanted << " x 22, gave " << rect.width() << " x "
-                  << rect.height() << " at (" << rect.x() << ", " << rect.y() << ")\n";
-        EXPECT_EQ(rect.width(), wanted);
-        return rect;
+        const QString base = QStringLiteral("/io.tessaly.Quillory");
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + base).removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + base).removeRecursively();
     }
 
-    // Presses on the icon, drags there in steps, takes a screenshot, releases; checks
-    // the picture and the reported due date.
+    QString xdotool(const QStringList& args) { return desktop.run(QStringLiteral("xdotool"), args); }
+    void moveTo(QPoint p) { xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}); }
+    void pause(double seconds) { e2e::waitFor([] { return false; }, seconds); }
+    void clickAway()
+    {
+        moveTo(QPoint(600, 700));
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        pause(0.4);
+    }
+
+    // The timers in the program's store, oldest first.
+    std::vector<Stored> stored()
+    {
+        std::vector<Stored> timers;
+        const QString out = desktop.run(QStringLiteral(QUILLORY_STORE_TOOL), {QStringLiteral("list")});
+        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            if (parts.size() >= 3 && parts[0] == QLatin1String("timer"))
+                timers.push_back({parts[1].toLongLong(), parts[2].toLongLong()});
+        }
+        std::sort(timers.begin(), timers.end(), [](const Stored& a, const Stored& b) { return a.start < b.start; });
+        return timers;
+    }
+
+    // Starts the program and finds its item window: in the tray at the top right, or
+    // the strip at the top edge.
+    QRect startProgram()
+    {
+        program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+        if (!program)
+            return {};
+        static const QRegularExpression line(
+            QStringLiteral(R"("quillory": \("quillory" "quillory"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+        QRect icon;
+        e2e::waitFor(
+            [&] {
+                const QString tree = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+                for (auto it = line.globalMatch(tree); it.hasNext();) {
+                    const auto m = it.next();
+                    const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+                    if (r.width() <= 48 && r.height() <= 48 && r.x() > Desktop::width / 2 && r.y() >= 0 && r.y() < 40) {
+                        icon = r;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10);
+        pause(0.5); // the dock settles; the first launch opens the list
+        clickAway();
+        return icon;
+    }
+
+    void stopProgram()
+    {
+        if (!program)
+            return;
+        ::kill(pid_t(program->processId()), SIGTERM);
+        EXPECT_TRUE(program->waitForFinished(5000));
+        program = nullptr;
+    }
+
+    // Presses on the icon, drags there in steps (Shift held if asked), takes a
+    // screenshot, releases; checks the picture and the timer the program stored.
     void dragAndCheck(QPoint press, const Drag& drag, const QString& name, const QImage& before)
     {
         SCOPED_TRACE(name.toStdString());
+        const std::size_t count = stored().size();
         moveTo(press);
         xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
         if (drag.shift)
             xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
         const QPoint end = press + drag.offset;
-        QString lastDrag;
-        const int steps = 8;
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint p = press + drag.offset * i / steps;
-            moveTo(p);
-            // The first drag past the icon's threshold shows the panel at once.
-            if (i == 1) {
-                EXPECT_FALSE(host->waitForLine(QStringLiteral("panel shown"), 5).isEmpty());
-            }
-            lastDrag = host->waitForLine(QStringLiteral("drag %1 %2 ").arg(p.x()).arg(p.y()), 5);
-            ASSERT_FALSE(lastDrag.isEmpty()) << "motion lost\n" << host->transcript().toStdString();
+        for (int i = 1; i <= 8; ++i) {
+            moveTo(press + drag.offset * i / 8);
+            pause(0.03);
         }
-        // Let the springs settle and the panel paint.
-        e2e::waitFor([] { return false; }, 0.8);
+        pause(0.8); // the springs settle and the panel paints
         const QImage during = desktop.screenshot(name);
         ASSERT_FALSE(during.isNull());
-
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
         if (drag.shift)
             xdotool({QStringLiteral("keyup"), QStringLiteral("shift")});
-        const QString outcome = host->waitForLine(QStringLiteral("outcome "), 5);
-        ASSERT_FALSE(outcome.isEmpty()) << host->transcript().toStdString();
-        EXPECT_TRUE(outcome.contains(QStringLiteral("cancel=0"))) << outcome.toStdString();
 
-        const double distance = std::hypot(drag.offset.x(), drag.offset.y());
-        const qint64 seconds = expectedSeconds(distance, drag.shift);
-        const qint64 ahead = field(outcome, QStringLiteral("date")) - field(lastDrag, QStringLiteral("now"));
-        std::cout << name.toStdString() << ": " << distance << " px -> " << ahead / 1000.0 << " s (expected "
-                  << seconds << " s)\n";
-        EXPECT_NEAR(double(ahead), double(seconds * 1000), 50.0);
+        ASSERT_TRUE(e2e::waitFor([&] { return stored().size() == count + 1; }, 5)) << "no timer stored";
+        const Stored made = stored().back();
+        // Due 7 s after the panel's date, which was mapped at the last motion, a moment
+        // before the release that is the start date.
+        const qint64 seconds = expectedSeconds(std::hypot(drag.offset.x(), drag.offset.y()), drag.shift);
+        const double ahead = (made.due - made.start) / 1000.0 - 7;
+        std::cout << name.toStdString() << ": " << std::hypot(drag.offset.x(), drag.offset.y()) << " px -> due "
+                  << ahead << " s after the release, 7 s added (mapping: " << seconds << " s)\n";
+        EXPECT_LE(ahead, double(seconds) + 0.2);
+        EXPECT_GE(ahead, double(seconds) - 3.0);
 
         // The oval under the pointer, the line half way back to the icon, the popover
         // left of the oval; elsewhere the screen shows what lay beneath.
@@ -148,22 +180,25 @@ protected:
         for (const QPoint far : {QPoint(100, 900), QPoint(960, 200), QPoint(1800, 1000), QPoint(10, 10)})
             EXPECT_EQ(during.pixel(far), before.pixel(far)) << far.x() << "," << far.y();
 
-        // The program's own trace log saw the gesture end in the panel.
-        EXPECT_NE(host->transcript().indexOf(QStringLiteral("PanelViewController")), -1);
-        // The panel is gone once the oval is home.
-        e2e::waitFor([] { return false; }, 0.8);
+        // The panel is gone once the oval is home; the window under the icon closes
+        // when something else is clicked, keeping the timer.
+        pause(0.6);
         const QImage after = desktop.screenshot(name + QStringLiteral("-after"));
         EXPECT_EQ(after.pixel(end), before.pixel(end)) << "the oval stayed on screen";
-        EXPECT_EQ(after.pixel(middle), before.pixel(middle)) << "the line stayed on screen";
+        // (Below the window that now opens under the icon.)
+        const QPoint onLine = press + drag.offset * 3 / 4;
+        EXPECT_EQ(after.pixel(onLine), before.pixel(onLine)) << "the line stayed on screen";
+        clickAway();
+        EXPECT_EQ(stored().size(), count + 1);
     }
 
     Desktop desktop;
-    std::unique_ptr<Probe> host;
+    QProcess* program = nullptr;
 };
 
 class DragGestureInTray : public DragGestureTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(DragGestureInTray, DueDateFollowsTheDistanceWithAndWithoutShift)
+TEST_P(DragGestureInTray, DueDateFollowsTheDistanceWithAndWithoutShiftAndEscapeCancels)
 {
     const bool compositing = GetParam();
     const QString mode = compositing ? QStringLiteral("compositor") : QStringLiteral("no-compositor");
@@ -172,8 +207,12 @@ TEST_P(DragGestureInTray, DueDateFollowsTheDistanceWithAndWithoutShift)
     if (compositing) {
         ASSERT_TRUE(desktop.startCompositor()) << desktop.error().toStdString();
     }
-    const QRect icon = startHost(QStringLiteral("tray"));
-    ASSERT_FALSE(icon.isEmpty());
+    const QRect icon = startProgram();
+    ASSERT_FALSE(icon.isEmpty()) << "no icon in the tray";
+    // The item asks for its 21-point width; trayer gives it.
+    std::cout << "tray: asked for 21 x 22, gave " << icon.width() << " x " << icon.height() << " at (" << icon.x()
+              << ", " << icon.y() << ")\n";
+    EXPECT_EQ(icon.width(), 21);
     const QImage before = desktop.screenshot(QStringLiteral("gesture-before-") + mode);
     ASSERT_FALSE(before.isNull());
     // The icon shows in the tray: its dark glyph on a lighter ground, not a black box.
@@ -194,7 +233,25 @@ TEST_P(DragGestureInTray, DueDateFollowsTheDistanceWithAndWithoutShift)
                      QStringLiteral("gesture-%1-%2px%3").arg(mode).arg(distance).arg(drag.shift ? "-shift" : ""),
                      before);
     }
-    EXPECT_TRUE(host->isRunning());
+
+    // Escape during a drag: the panel goes at once and the release creates nothing.
+    const std::size_t count = stored().size();
+    moveTo(press);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int i = 1; i <= 8; ++i) {
+        moveTo(press + QPoint(-240, 320) * i / 8);
+        pause(0.03);
+    }
+    pause(0.3);
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    pause(0.8);
+    const QImage cancelled = desktop.screenshot(QStringLiteral("gesture-%1-escape").arg(mode));
+    EXPECT_EQ(cancelled.pixel(press + QPoint(-240, 320)), before.pixel(press + QPoint(-240, 320)))
+        << "the oval stayed after Escape";
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    pause(1.0);
+    EXPECT_EQ(stored().size(), count) << "Escape still created a timer";
+    stopProgram();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, DragGestureInTray, ::testing::Values(false, true),
@@ -203,11 +260,13 @@ INSTANTIATE_TEST_SUITE_P(Desktop, DragGestureInTray, ::testing::Values(false, tr
 TEST_F(DragGestureTest, WithoutATrayTheStripTakesTheGesture)
 {
     ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
-    const QRect icon = startHost(QStringLiteral("strip"));
-    ASSERT_FALSE(icon.isEmpty());
+    const QRect icon = startProgram();
+    ASSERT_FALSE(icon.isEmpty()) << "no strip at the top";
     EXPECT_EQ(icon.y(), 0);
+    EXPECT_EQ(icon.height(), 22);
     const QImage before = desktop.screenshot(QStringLiteral("gesture-strip-before"));
     dragAndCheck(icon.center(), {QPoint(-240, 320), false}, QStringLiteral("gesture-strip-400px"), before);
+    stopProgram();
 }
 
 } // namespace

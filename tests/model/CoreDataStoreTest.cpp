@@ -338,8 +338,6 @@ TEST_F(Store, AfterACrashBetweenTheTwoWritesTheScheduleFollowsTheStore)
 
     startCenter();
     ASSERT_EQ(open().numberOfTimers(), 2);
-    EXPECT_EQ(center->scheduledCount(), 2u); // the ghost and "kept"
-    clock.runPosted(); // mended on the turn after the opening
     std::vector<QString> expected{*notificationAt(0)->identifier, *notificationAt(1)->identifier};
     EXPECT_EQ(scheduledIds(), expected);
     EXPECT_EQ(center->scheduledNotifications().back().title, QStringLiteral("saved, not scheduled"));
@@ -529,3 +527,25 @@ TEST_F(Store, AFailedSaveIsReportedPrintedAndStops)
 }
 
 } // namespace
+
+// The schedule lives beside the store; when it is gone (its file damaged and set aside)
+// the stored timers are scheduled again from their records at the next start.
+TEST_F(Store, TimersWhoseScheduleWasLostAreScheduledAgainAtStart)
+{
+    open().addTimer(QStringLiteral("Tea"), in(0), in(300));
+    open().addTimer(QStringLiteral("Old"), in(-600), in(-60));
+    const UserNotification tea = *notificationAt(0);
+    model.reset();
+    clock.runPosted();
+    stopCenter();
+    QFile::remove(statePath());
+    startCenter();
+    ASSERT_EQ(center->scheduledCount(), 0u);
+
+    ASSERT_EQ(open().numberOfTimers(), 2);
+    ASSERT_EQ(center->scheduledNotifications().size(), 1u) << "only the upcoming one";
+    EXPECT_EQ(center->scheduledNotifications().front(), tea);
+    clock.advance(300);
+    ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+    EXPECT_EQ(center->deliveredNotifications().front().identifier, tea.identifier);
+}

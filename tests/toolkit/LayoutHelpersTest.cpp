@@ -14,6 +14,11 @@ using platform::ui::LayoutDirection;
 
 namespace {
 
+template <class A, class B>
+concept CanEqual = requires(const A& a, const B& b) { a.constraintEqualTo(b); };
+template <class A, class B>
+concept CanBeAtMost = requires(const A& a, const B& b) { a.constraintLessThanOrEqualTo(b, 2.0); };
+
 struct Pinned {
     std::unique_ptr<View> view = std::make_unique<View>(Rect(0, 0, 100, 50));
     View* subview = &view->addSubview(std::make_unique<View>());
@@ -92,7 +97,13 @@ TEST(AnchorsTest, MixingAxesIsRefusedWithALogLine)
     Pinned pinned;
     const Anchors a{pinned.subview};
     const Anchors b{pinned.view.get()};
-    const auto mixedAxes = a.leading().constraintEqualTo(b.top());
+    static_assert(!CanEqual<LayoutXAxisAnchor, LayoutYAxisAnchor>, "axes are types");
+    static_assert(!CanEqual<LayoutDimension, LayoutXAxisAnchor>);
+    static_assert(!CanBeAtMost<LayoutYAxisAnchor, LayoutDimension>);
+    static_assert(CanEqual<LayoutYAxisAnchor, LayoutYAxisAnchor> && CanBeAtMost<LayoutDimension, LayoutDimension>);
+    // Through base references the mix compiles and is refused when made.
+    const LayoutAnchor& top = b.top();
+    const auto mixedAxes = a.leading().constraintEqualTo(top);
     const auto mixedKinds = a.leading().constraintEqualTo(b.left());
     platform::foundation::SystemLog::setSink(previous);
     EXPECT_FALSE(mixedAxes->isValid());

@@ -24,11 +24,11 @@ struct ParagraphStyle {
 
 // Attributes of a run of text; an unset one takes the drawing default.
 struct TextAttributes {
-    std::optional<Color> foregroundColor;
-    std::optional<Font> font;
+    std::optional<Color> foregroundColor = std::nullopt;
+    std::optional<Font> font = std::nullopt;
     int underlineStyle = 0; // 0 none, 1 single
-    std::optional<QUrl> link;
-    std::optional<ParagraphStyle> paragraph;
+    std::optional<QUrl> link = std::nullopt;
+    std::optional<ParagraphStyle> paragraph = std::nullopt;
     bool operator==(const TextAttributes& o) const;
 };
 

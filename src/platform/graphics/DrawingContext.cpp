@@ -3,6 +3,7 @@
 #include "platform/graphics/Image.h"
 
 #include <QLinearGradient>
+#include <QPolygonF>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -101,6 +102,32 @@ void DrawingContext::stroke(const Path& path, const Color& color, double lineWid
             const Point d = (b - a) * (lineWidth / 2 / len);
             a -= d;
             b += d;
+        }
+        if (cap == LineCap::Round && !opaque && len > 0) {
+            // Translucent: each cap is only the half disc beyond its end, so no pixel
+            // is inked twice.
+            m_painter.save();
+            pen.setCapStyle(Qt::FlatCap);
+            m_painter.setPen(pen);
+            m_painter.drawLine(toQPointF(a), toQPointF(b));
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(qc);
+            const Point u = (b - a) * (1.0 / len);
+            const double r = lineWidth / 2;
+            for (const auto& [end, outward] : {std::pair{a, u * -1.0}, std::pair{b, u}}) {
+                QPolygonF half;
+                constexpr int steps = 12;
+                for (int i = 0; i <= steps; ++i) {
+                    // From one side of the line round the outside to the other.
+                    const double t = M_PI * i / steps - M_PI / 2;
+                    const Point along = outward * (r * std::cos(t));
+                    const Point across = Point(-outward.y, outward.x) * (r * std::sin(t));
+                    half << toQPointF(end + along + across);
+                }
+                m_painter.drawPolygon(half);
+            }
+            m_painter.restore();
+            return;
         }
         if (cap != LineCap::Round || opaque) {
             m_painter.save();

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/QtCoordinates.h"
+#include "platform/layers/AlphaBlur.h"
 #include "platform/layers/Layer.h"
 
 #include <QPainterPath>
@@ -41,40 +42,6 @@ bool touchesDirty(const Frame& f, const Rect& rootRect)
 Path outlineOf(const LayerState& s)
 {
     return s.cornerRadius > 0 ? Path::roundedRect(s.bounds, s.cornerRadius) : Path::rect(s.bounds);
-}
-
-// Three box blurs approximate a Gaussian; `radius` in device pixels, alpha only matters.
-void blurAlpha(QImage& image, int radius)
-{
-    if (radius <= 0)
-        return;
-    const int w = image.width(), h = image.height();
-    std::vector<int> line(std::max(w, h));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                line[x] = qAlpha(row[x]);
-            int sum = 0;
-            for (int x = -radius; x <= radius; ++x)
-                sum += line[std::clamp(x, 0, w - 1)];
-            for (int x = 0; x < w; ++x) {
-                row[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
-                sum += line[std::min(x + radius + 1, w - 1)] - line[std::max(x - radius, 0)];
-            }
-        }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[y] = qAlpha(reinterpret_cast<QRgb*>(image.scanLine(y))[x]);
-            int sum = 0;
-            for (int y = -radius; y <= radius; ++y)
-                sum += line[std::clamp(y, 0, h - 1)];
-            for (int y = 0; y < h; ++y) {
-                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
-                sum += line[std::min(y + radius + 1, h - 1)] - line[std::max(y - radius, 0)];
-            }
-        }
-    }
 }
 
 void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited = false);

@@ -5,7 +5,6 @@
 #include "platform/graphics/QtCoordinates.h"
 #include "platform/layers/Renderer.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -271,14 +270,6 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask)
     , m_responders(std::make_unique<ResponderState>())
 {
     liveWindows().push_back(this);
-    static const bool desktopHooksChecked = [] {
-        // The display's hooks, unless someone installed their own first. Kept to the
-        // end of the process: the server drops what they hold when we disconnect.
-        if (!hooksRef())
-            hooksRef() = DesktopWindowHooks::forDisplay().release();
-        return true;
-    }();
-    (void)desktopHooksChecked;
     m_host->setGeometry(screenSpace().toQt(contentRect).toAlignedRect());
     static bool watchingFocus = false;
     if (!watchingFocus) {
@@ -306,8 +297,13 @@ Window::~Window()
     revokeWeakHandles();
     std::erase(liveWindows(), this);
     Application::shared().windowDestroyed(Application::WindowToken(), this);
-    if (m_visible)
+    if (m_visible && !m_placedBySystem) {
+        const quintptr id = nativeWindowId();
         m_host->hide();
+        // What the hooks hold for it (a keyboard grab) goes with it.
+        if (WindowSystemHooks* hooks = hooksRef())
+            hooks->windowDidHide(*this, id);
+    }
     if (m_contentView) {
         m_contentView->layer().setInvalidationHandler(nullptr);
         m_contentView->setHostWindow(View::WindowToken(), nullptr);

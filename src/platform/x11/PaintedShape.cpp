@@ -3,6 +3,8 @@
 #include "platform/x11/ShapeRegion.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace platform::x11 {
 
@@ -44,6 +46,13 @@ void PaintedShape::update(const QImage& pixels, const QRect& area)
             const auto* line = reinterpret_cast<const QRgb*>(source->constScanLine(y - offsetY));
             int x = x0;
             while (x < x1) {
+                // Most of a drag panel is wholly clear: skip it four pixels at a time.
+                for (; x + 4 <= x1; x += 4) {
+                    std::uint64_t quad[2];
+                    std::memcpy(quad, line + (x - offsetX), sizeof quad);
+                    if (quad[0] | quad[1])
+                        break;
+                }
                 while (x < x1 && qAlpha(line[x - offsetX]) < alphaThreshold)
                     ++x;
                 if (x == x1)

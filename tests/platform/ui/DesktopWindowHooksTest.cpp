@@ -141,6 +141,15 @@ TEST_F(DesktopWindowHooksTest, TheShieldHoldsTheKeyboardOnlyWhileItShows)
     shield->orderOut();
     EXPECT_EQ(keyboard->grabsReleased, 2);
 
+    // A shield destroyed while showing gives the keyboard back at once.
+    {
+        auto other = makeShield();
+        shield->orderOut();
+        other->orderFront();
+        EXPECT_NE(keyboard->grabbedWindow, 0u);
+    }
+    EXPECT_EQ(keyboard->grabbedWindow, 0u);
+
     // A refused grab leaves the shield showing, without the keys.
     keyboard->refuseGrabs = true;
     shield->orderFront();

@@ -1,0 +1,191 @@
+#include "platform/layers/AlphaBlur.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace platform::layers {
+
+namespace {
+
+// The columns [first, last] of a row outside which its plane row holds zeros; empty
+// when first > last.
+struct Run {
+    int first = 0;
+    int last = -1;
+    bool isEmpty() const { return first > last; }
+};
+
+// An alpha plane that is zero outside each row's run, so passes touch only the runs.
+// Its storage is kept between blurs (all zero again, its runs cleared when done), so a
+// blur neither allocates nor clears the whole plane.
+struct Plane {
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t>& alpha;
+    std::vector<Run> runs;
+
+    Plane(int width, int height, std::vector<std::uint8_t>& storage)
+        : w(width)
+        , h(height)
+        , alpha(storage)
+        , runs(std::size_t(height))
+    {
+        const std::size_t size = std::size_t(width) * std::size_t(height);
+        if (alpha.size() < size)
+            alpha.resize(size, 0);
+    }
+    ~Plane()
+    {
+        for (int y = 0; y < h; ++y)
+            rewrite(y, Run{});
+    }
+    Plane(const Plane&) = delete;
+    Plane& operator=(const Plane&) = delete;
+    std::uint8_t* row(int y) { return alpha.data() + std::size_t(y) * std::size_t(w); }
+    const std::uint8_t* row(int y) const { return alpha.data() + std::size_t(y) * std::size_t(w); }
+    // Clears row y back to zeros and gives it a new run.
+    std::uint8_t* rewrite(int y, Run run)
+    {
+        std::uint8_t* r = row(y);
+        const Run old = runs[std::size_t(y)];
+        if (!old.isEmpty())
+            std::fill(r + old.first, r + old.last + 1, 0);
+        runs[std::size_t(y)] = run;
+        return r;
+    }
+};
+
+// One box blur along each row (edges repeat), into `out`.
+void blurRows(const Plane& in, Plane& out, int r, const std::vector<std::uint8_t>& quotient)
+{
+    const int w = in.w;
+    for (int y = 0; y < in.h; ++y) {
+        const Run run = in.runs[std::size_t(y)];
+        if (run.isEmpty()) {
+            out.rewrite(y, run);
+            continue;
+        }
+        // Beyond r of the run every window holds zeros only.
+        const Run wide{std::max(0, run.first - r), std::min(w - 1, run.last + r)};
+        std::uint8_t* dst = out.rewrite(y, wide);
+        const std::uint8_t* src = in.row(y);
+        int sum = 0;
+        for (int k = -r; k <= r; ++k)
+            sum += src[std::clamp(wide.first + k, 0, w - 1)];
+        for (int x = wide.first; x <= wide.last; ++x) {
+            dst[x] = quotient[std::size_t(sum)];
+            sum += src[std::min(x + r + 1, w - 1)] - src[std::max(x - r, 0)];
+        }
+    }
+}
+
+// One box blur along each column (edges repeat), into `out`: a running sum per column,
+// to which only the runs of the rows entering and leaving the window add.
+void blurColumns(const Plane& in, Plane& out, int r, const std::vector<std::uint8_t>& quotient,
+                 std::vector<int>& sums)
+{
+    const int h = in.h;
+    sums.assign(std::size_t(in.w), 0);
+    auto add = [&](int y, int sign) {
+        const Run run = in.runs[std::size_t(y)];
+        const std::uint8_t* src = in.row(y);
+        for (int x = run.first; x <= run.last; ++x)
+            sums[std::size_t(x)] += sign * src[x];
+    };
+    for (int k = -r; k <= r; ++k)
+        add(std::clamp(k, 0, h - 1), 1);
+    for (int y = 0; y < h; ++y) {
+        Run reach{in.w, -1};
+        for (int k = -r; k <= r; ++k) {
+            const Run& run = in.runs[std::size_t(std::clamp(y + k, 0, h - 1))];
+            if (!run.isEmpty()) {
+                reach.first = std::min(reach.first, run.first);
+                reach.last = std::max(reach.last, run.last);
+            }
+        }
+        std::uint8_t* dst = out.rewrite(y, reach);
+        for (int x = reach.first; x <= reach.last; ++x)
+            dst[x] = quotient[std::size_t(sums[std::size_t(x)])];
+        add(std::min(y + r + 1, h - 1), 1);
+        add(std::max(y - r, 0), -1);
+    }
+}
+
+// The first pixel that is not wholly clear, or w; four at a time over the clear ones.
+int firstPainted(const QRgb* px, int w)
+{
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        std::uint64_t pair[2];
+        std::memcpy(pair, px + x, sizeof pair);
+        if (pair[0] | pair[1])
+            break;
+    }
+    while (x < w && !px[x])
+        ++x;
+    return x;
+}
+
+// The last pixel that is not wholly clear, in a row that has one.
+int lastPainted(const QRgb* px, int w)
+{
+    int end = w; // [end, w) is clear
+    for (; end >= 4; end -= 4) {
+        std::uint64_t pair[2];
+        std::memcpy(pair, px + end - 4, sizeof pair);
+        if (pair[0] | pair[1])
+            break;
+    }
+    int last = end - 1;
+    while (!px[last])
+        --last;
+    return last;
+}
+
+} // namespace
+
+void blurAlpha(QImage& image, int radius)
+{
+    if (radius <= 0 || image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = image.width(), h = image.height();
+    // Painting happens on one thread at a time, but each thread gets its own planes.
+    thread_local std::vector<std::uint8_t> storageA, storageB;
+    Plane a(w, h, storageA), b(w, h, storageB);
+    for (int y = 0; y < h; ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const int first = firstPainted(px, w);
+        if (first == w)
+            continue;
+        const int last = lastPainted(px, w);
+        std::uint8_t* dst = a.row(y);
+        for (int x = first; x <= last; ++x)
+            dst[x] = std::uint8_t(qAlpha(px[x]));
+        a.runs[std::size_t(y)] = {first, last};
+    }
+    const int size = 2 * radius + 1;
+    std::vector<std::uint8_t> quotient(std::size_t(255 * size + 1));
+    for (std::size_t sum = 0; sum < quotient.size(); ++sum)
+        quotient[sum] = std::uint8_t(int(sum) / size);
+    std::vector<int> sums;
+    for (int pass = 0; pass < 3; ++pass) {
+        blurRows(a, b, radius, quotient);
+        blurColumns(b, a, radius, quotient, sums);
+    }
+    // The runs only grew, so every pixel that held anything is written again.
+    for (int y = 0; y < h; ++y) {
+        const Run run = a.runs[std::size_t(y)];
+        if (run.isEmpty())
+            continue;
+        auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const std::uint8_t* src = a.row(y);
+        for (int x = run.first; x <= run.last; ++x)
+            px[x] = qRgba(0, 0, 0, src[x]);
+    }
+}
+
+} // namespace platform::layers
