@@ -190,21 +190,35 @@ void CoreDataManager::reconcileNotifications()
 {
     UserNotificationCenter& center = UserNotificationCenter::defaultCenter();
     const QDateTime now = foundation::Clock::current().now();
-    // Read in place: with thousands of timers this runs at every opening.
-    std::unordered_set<QStringView> records;
-    records.reserve(static_cast<std::size_t>(arrayController().count()));
+    // Read in place, one look-up per timer: with thousands of timers this runs at every
+    // opening.
+    std::size_t known = 0;
+    std::size_t added = 0;
     for (const auto& object : arrayController().arrangedObjects()) {
         const auto* timer = dynamic_cast<const Timer*>(object.get());
         const UserNotification* notification = timer ? timer->storedNotification() : nullptr;
         if (!notification || !notification->identifier)
             continue;
-        records.insert(*notification->identifier);
+        const UserNotification* scheduled = center.scheduledNotification(*notification->identifier);
+        if (scheduled)
+            ++known;
         // One already due is left as it is: a copy still scheduled is delivered next.
         if (!notification->deliveryDate || *notification->deliveryDate <= now)
             continue;
-        const UserNotification* scheduled = center.scheduledNotification(*notification->identifier);
-        if (!scheduled || scheduled->deliveryDate != notification->deliveryDate || scheduled->title != notification->title)
+        if (!scheduled || scheduled->deliveryDate != notification->deliveryDate || scheduled->title != notification->title) {
+            added += scheduled ? 0 : 1;
             center.scheduleNotification(UserNotification(*notification));
+        }
+    }
+    // Every scheduled notification belongs to a timer: nothing to withdraw.
+    if (known + added >= center.scheduledCount())
+        return;
+    std::unordered_set<QStringView> records;
+    for (const auto& object : arrayController().arrangedObjects()) {
+        const auto* timer = dynamic_cast<const Timer*>(object.get());
+        const UserNotification* notification = timer ? timer->storedNotification() : nullptr;
+        if (notification && notification->identifier)
+            records.insert(*notification->identifier);
     }
     for (const QString& id : center.scheduledIdentifiers()) {
         if (records.count(QStringView(id)))

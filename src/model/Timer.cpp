@@ -128,7 +128,14 @@ void Timer::setTimer_notification(const UserNotification& notification)
 
 const UserNotification* Timer::storedNotification() const
 {
-    const QVariant& stored = valueReference(entity().indexOfAttribute(TimerKeys::notification));
+    // Looked up once per entity: a pass over thousands of timers reads it for each.
+    static const platform::data::EntityDescription* lastEntity = nullptr;
+    static int lastIndex = -1;
+    if (&entity() != lastEntity) {
+        lastIndex = entity().indexOfAttribute(TimerKeys::notification);
+        lastEntity = &entity();
+    }
+    const QVariant& stored = valueReference(lastIndex);
     if (stored.typeId() != qMetaTypeId<UserNotification>())
         return nullptr;
     return static_cast<const UserNotification*>(stored.constData());
