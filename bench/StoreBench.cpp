@@ -32,7 +32,7 @@ struct Environment {
     Environment()
     {
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        UserNotificationCenter::Options options; // the schedule is measured on its own below
+        UserNotificationCenter::Options options; // the schedule file is measured on its own below
         center = std::make_unique<UserNotificationCenter>(std::move(options));
         UserNotificationCenter::setDefaultCenter(center.get());
         writeStore();
@@ -56,6 +56,14 @@ struct Environment {
             rows.push_back({entity, {start, QStringLiteral("Timer number %1 & a <longer> description").arg(i), QVariant::fromValue(n)}, {}});
         }
         (void)platform::data::XmlStore::write(storePath(), *model, rows);
+        // The schedule holds what the store's upcoming timers announce, as after a run.
+        std::vector<UserNotification> upcoming;
+        for (const auto& row : rows) {
+            const auto n = row.values[2].value<UserNotification>();
+            if (n.deliveryDate && *n.deliveryDate > clock.now())
+                upcoming.push_back(n);
+        }
+        center->setScheduledNotifications(upcoming);
         this->rows = std::move(rows);
     }
     std::vector<platform::data::StoredObject> rows;

@@ -8,7 +8,7 @@
 #include "timerlist/NotificationManager.h"
 #include "toolkit/StringExtensions.h"
 
-#include <unordered_map>
+#include <unordered_set>
 
 namespace quillory {
 
@@ -51,13 +51,14 @@ SortDescriptor CoreDataManager::dueDateSortDescriptor()
     SortDescriptor descriptor;
     descriptor.keyPath = TimerKeys::dueDateKeyPath;
     descriptor.ascending = true;
-    descriptor.comparator = [](const QVariant& a, const QVariant& b, const QDateTime& now) {
-        // A timer without a date (none is made so) goes last.
-        const bool aDate = a.typeId() == QMetaType::QDateTime;
-        const bool bDate = b.typeId() == QMetaType::QDateTime;
-        if (!aDate || !bDate)
-            return aDate == bDate ? 0 : (aDate ? -1 : 1);
-        return dueDateComparator(a.toDateTime(), b.toDateTime(), now);
+    // The order of dueDateComparator as a rank: upcoming by date, then past by date
+    // backwards; a timer without a date (none is made so) goes last.
+    descriptor.rankKey = [](const QVariant& value, const QDateTime& now) -> SortDescriptor::Rank {
+        if (value.typeId() != QMetaType::QDateTime)
+            return {2, 0};
+        const qint64 due = static_cast<const QDateTime*>(value.constData())->toMSecsSinceEpoch();
+        const qint64 at = now.toMSecsSinceEpoch();
+        return due < at ? SortDescriptor::Rank{1, -due} : SortDescriptor::Rank{0, due};
     };
     return descriptor;
 }
@@ -74,7 +75,10 @@ ArrayController& CoreDataManager::arrayController()
         if (platform::Status fetched = controller->fetch(); !fetched.ok())
             foundation::StandardOutput::writeLine(fetched.error().localizedDescription);
         m_arrayController = std::move(controller);
-        scheduleMissingNotifications();
+        // The store and the schedule are two files: a crash between their writes, or a
+        // schedule file damaged and set aside, leaves them apart. The store's records are
+        // what counts: an upcoming timer is never left silent.
+        reconcileNotifications();
     }
     return *m_arrayController;
 }
@@ -182,61 +186,46 @@ void CoreDataManager::removeOverdueTimers(double olderThan)
     sortTimers();
 }
 
-void CoreDataManager::scheduleMissingNotifications()
-{
-    // A schedule that was lost (its state file damaged and set aside) must not silence
-    // the stored timers: each upcoming one the centre does not know is scheduled again
-    // from its record. Nothing else is touched.
-    UserNotificationCenter& center = UserNotificationCenter::defaultCenter();
-    const QDateTime now = foundation::Clock::current().now();
-    std::unordered_map<QString, bool> known;
-    for (const UserNotification& n : center.scheduledNotifications()) {
-        if (n.identifier)
-            known.emplace(*n.identifier, true);
-    }
-    for (const auto& object : m_arrayController->arrangedObjects()) {
-        auto timer = std::dynamic_pointer_cast<Timer>(object);
-        auto notification = timer ? timer->timer_notification() : std::nullopt;
-        if (!notification || !notification->identifier || !notification->deliveryDate
-            || *notification->deliveryDate <= now || known.count(*notification->identifier))
-            continue;
-        center.scheduleNotification(*notification);
-    }
-}
-
 void CoreDataManager::reconcileNotifications()
 {
     UserNotificationCenter& center = UserNotificationCenter::defaultCenter();
     const QDateTime now = foundation::Clock::current().now();
-    std::unordered_map<QString, UserNotification> scheduled;
-    for (UserNotification& n : center.scheduledNotifications()) {
-        if (n.identifier)
-            scheduled.emplace(*n.identifier, std::move(n));
-    }
-    std::unordered_map<QString, bool> records;
+    // Read in place, one look-up per timer: with thousands of timers this runs at every
+    // opening.
+    std::size_t known = 0;
+    std::size_t added = 0;
     for (const auto& object : arrayController().arrangedObjects()) {
-        auto timer = std::dynamic_pointer_cast<Timer>(object);
-        if (!timer)
-            continue;
-        auto notification = timer->timer_notification();
+        const auto* timer = dynamic_cast<const Timer*>(object.get());
+        const UserNotification* notification = timer ? timer->storedNotification() : nullptr;
         if (!notification || !notification->identifier)
             continue;
-        const QString& id = *notification->identifier;
-        const bool upcoming = notification->deliveryDate && *notification->deliveryDate > now;
-        records[id] = upcoming;
-        auto found = scheduled.find(id);
-        if (!upcoming) {
-            if (found != scheduled.end())
-                center.removeScheduledNotification(*notification);
+        const UserNotification* scheduled = center.scheduledNotification(*notification->identifier);
+        if (scheduled)
+            ++known;
+        // One already due is left as it is: a copy still scheduled is delivered next.
+        if (!notification->deliveryDate || *notification->deliveryDate <= now)
             continue;
+        if (!scheduled || scheduled->deliveryDate != notification->deliveryDate || scheduled->title != notification->title) {
+            added += scheduled ? 0 : 1;
+            center.scheduleNotification(UserNotification(*notification));
         }
-        if (found == scheduled.end() || found->second.deliveryDate != notification->deliveryDate
-            || found->second.title != notification->title)
-            center.scheduleNotification(*notification);
     }
-    for (const auto& [id, n] : scheduled) {
-        if (!records.count(id))
-            center.removeScheduledNotification(n);
+    // Every scheduled notification belongs to a timer: nothing to withdraw.
+    if (known + added >= center.scheduledCount())
+        return;
+    std::unordered_set<QStringView> records;
+    for (const auto& object : arrayController().arrangedObjects()) {
+        const auto* timer = dynamic_cast<const Timer*>(object.get());
+        const UserNotification* notification = timer ? timer->storedNotification() : nullptr;
+        if (notification && notification->identifier)
+            records.insert(*notification->identifier);
+    }
+    for (const QString& id : center.scheduledIdentifiers()) {
+        if (records.count(QStringView(id)))
+            continue;
+        UserNotification orphan;
+        orphan.identifier = id;
+        center.removeScheduledNotification(orphan);
     }
 }
 

@@ -61,10 +61,9 @@ public:
 
 private:
     std::shared_ptr<Timer> arrangedTimer(int index);
-    // After undo or redo: the records due after now have their notifications scheduled as
-    // they stand in the records; the schedule holds nothing else.
+    // At opening and after undo or redo: the records due after now have their
+    // notifications scheduled as they stand in the records; the schedule holds nothing else.
     void reconcileNotifications();
-    void scheduleMissingNotifications();
     void tellDelegate();
 
     CoreDataStack m_stack;

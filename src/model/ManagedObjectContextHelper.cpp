@@ -137,7 +137,7 @@ std::shared_ptr<Timer> ManagedObjectContextHelper::newestTimer(ManagedObjectCont
 {
     FetchRequest request;
     request.entityName = Timer::entityName();
-    request.sortDescriptors = {{TimerKeys::creationDate, false, {}}};
+    request.sortDescriptors = {{TimerKeys::creationDate, false, {}, {}}};
     request.fetchLimit = 1;
     auto result = context.execute(request);
     if (!result.ok()) {

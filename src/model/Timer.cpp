@@ -49,7 +49,7 @@ public:
             return std::nullopt;
         return QVariant::fromValue(*notification);
     }
-    QVariant field(const QVariant& value, const QString& name) const override
+    QVariant field(const QVariant& value, QStringView name) const override
     {
         if (value.typeId() != qMetaTypeId<UserNotification>())
             return {};
@@ -57,7 +57,7 @@ public:
             const auto& date = static_cast<const UserNotification*>(value.constData())->deliveryDate;
             return date ? QVariant(*date) : QVariant();
         }
-        return encode(value).value(name);
+        return encode(value).value(name.toString());
     }
 };
 
@@ -124,6 +124,21 @@ std::optional<UserNotification> Timer::timer_notification() const
 void Timer::setTimer_notification(const UserNotification& notification)
 {
     setValue(TimerKeys::notification, QVariant::fromValue(notification));
+}
+
+const UserNotification* Timer::storedNotification() const
+{
+    // Looked up once per entity: a pass over thousands of timers reads it for each.
+    static const platform::data::EntityDescription* lastEntity = nullptr;
+    static int lastIndex = -1;
+    if (&entity() != lastEntity) {
+        lastIndex = entity().indexOfAttribute(TimerKeys::notification);
+        lastEntity = &entity();
+    }
+    const QVariant& stored = valueReference(lastIndex);
+    if (stored.typeId() != qMetaTypeId<UserNotification>())
+        return nullptr;
+    return static_cast<const UserNotification*>(stored.constData());
 }
 
 std::optional<QDateTime> Timer::dueDate() const

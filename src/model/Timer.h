@@ -34,6 +34,10 @@ public:
     std::optional<platform::usernotifications::UserNotification> timer_notification() const;
     void setTimer_notification(const platform::usernotifications::UserNotification& notification);
 
+    // The stored notification itself, without a copy; null when there is none. Valid
+    // until the record changes.
+    const platform::usernotifications::UserNotification* storedNotification() const;
+
     // The timer's due date: its notification's delivery date.
     std::optional<QDateTime> dueDate() const;
 };

@@ -128,6 +128,28 @@ TEST_F(Store, TheNotificationCarriesTheTimersFields)
                     .hasMatch());
 }
 
+// Every field of a notification comes back from the file equal, as plain typed fields.
+TEST_F(Store, TheNotificationComesBackFromTheFileWithEveryField)
+{
+    open().addTimer(QStringLiteral("tea"), in(0), in(60));
+    auto timer = std::dynamic_pointer_cast<Timer>(model->arrayController()->objectAtArrangedObjectIndex(0));
+    UserNotification n = *timer->timer_notification();
+    n.subtitle = QStringLiteral("sub \"title\" <&>");
+    n.soundName.reset();
+    n.hasActionButton = false;
+    n.otherButtonTitle = QStringLiteral("Other");
+    n.actualDeliveryDate = in(61);
+    n.presented = true;
+    n.activationType = UserNotification::ActivationType::AdditionalActionClicked;
+    n.additionalActivationAction = n.additionalActions[1];
+    timer->setTimer_notification(n);
+    model->save();
+
+    restart();
+    EXPECT_EQ(notificationAt(0), n);
+    EXPECT_TRUE(storeBytes().contains("subtitle=\"sub &quot;title&quot; &lt;&amp;&gt;\""));
+}
+
 TEST_F(Store, TheTitleFallsBackToReminderForABlankOrDefaultDescription)
 {
     struct Case {
@@ -170,6 +192,29 @@ TEST_F(Store, OrderIsUpcomingSoonestFirstThenOverdueLatestFirst)
     EXPECT_EQ(model->timer(0).description, QStringLiteral("now"));
     model->sortTimers();
     EXPECT_EQ(descriptions(), (std::vector<QString>{"10:00", "10:05", "now", "08:30", "08:00"}));
+}
+
+// The sort's rank gives the order the comparator defines, for every pair of a table of
+// dates around now, and a date equal to now is upcoming.
+TEST_F(Store, TheDueDateRankOrdersAsTheComparator)
+{
+    const QDateTime now = clock.now();
+    const std::vector<QDateTime> dates{now.addSecs(-7200), now.addSecs(-1), now.addMSecs(-1), now,
+                                       now.addMSecs(1),    now.addSecs(60), now.addDays(400)};
+    const auto rank = CoreDataManager::dueDateSortDescriptor().rankKey;
+    ASSERT_TRUE(rank);
+    for (const QDateTime& a : dates) {
+        for (const QDateTime& b : dates) {
+            const int byComparator = CoreDataManager::dueDateComparator(a, b, now);
+            const auto ra = rank(a, now);
+            const auto rb = rank(b, now);
+            const int byRank = ra < rb ? -1 : (rb < ra ? 1 : 0);
+            EXPECT_EQ(byRank, byComparator) << a.toString(Qt::ISODateWithMs).toStdString() << " vs "
+                                            << b.toString(Qt::ISODateWithMs).toStdString();
+        }
+    }
+    EXPECT_LT(rank(now, now), rank(now.addMSecs(-1), now));
+    EXPECT_LT(rank(now.addDays(-900), now), rank(QVariant(), now)); // undated last
 }
 
 TEST_F(Store, OutOfRangeReadsAnswerEmptyValues)
@@ -268,6 +313,34 @@ TEST_F(Store, UndoAndRedoKeepTheScheduleInStepWithTheRecords)
             EXPECT_EQ(center->scheduledNotifications().front().identifier, notificationAt(0)->identifier);
         }
     }
+}
+
+// The store file and the schedule file are written one after the other; a crash in
+// between leaves them apart. At the next start the schedule follows the store.
+TEST_F(Store, AfterACrashBetweenTheTwoWritesTheScheduleFollowsTheStore)
+{
+    open().addTimer(QStringLiteral("kept"), in(0), in(600));
+    clock.runPosted();
+    // A crash after a notification was scheduled but before its record was saved.
+    center->scheduleNotification(ManagedObjectContextHelper::makeNotification("ghost", "x", in(300)));
+    clock.runPosted();
+    QFile state(statePath());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    const QByteArray beforeTheLastAdd = state.readAll();
+    state.close();
+    // A crash after a record was saved but before the schedule was written.
+    model->addTimer(QStringLiteral("saved, not scheduled"), in(0), in(900));
+    model.reset();
+    stopCenter();
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    state.write(beforeTheLastAdd);
+    state.close();
+
+    startCenter();
+    ASSERT_EQ(open().numberOfTimers(), 2);
+    std::vector<QString> expected{*notificationAt(0)->identifier, *notificationAt(1)->identifier};
+    EXPECT_EQ(scheduledIds(), expected);
+    EXPECT_EQ(center->scheduledNotifications().back().title, QStringLiteral("saved, not scheduled"));
 }
 
 TEST_F(Store, OverdueTimersAreCountedAndRemovedByTheirDueDate)
@@ -418,6 +491,24 @@ TEST_F(Store, ADamagedOrForeignStoreIsReportedStopsAndIsLeftAsItWas)
         EXPECT_EQ(presenter.errors.front().underlying->code, c.code);
         EXPECT_EQ(storeBytes(), c.bytes);
     }
+}
+
+TEST_F(Store, AStoreThatCannotBeOpenedStopsTheProgramWithAFailureStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(QDir().mkpath(storeFolder()));
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a store");
+    file.close();
+    // Without a test's hook the stop ends the process, and not with success.
+    EXPECT_EXIT(
+        {
+            platform::foundation::FatalStop::setHook({});
+            open();
+        },
+        ::testing::ExitedWithCode(1), "Failed to initialize the application's saved data");
+    EXPECT_EQ(storeBytes(), QByteArray("not a store"));
 }
 
 TEST_F(Store, AFailedSaveIsReportedPrintedAndStops)

@@ -3,6 +3,7 @@
 #include "model/CoreDataDataModel.h"
 #include "model/ErrorPresenter.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/usernotifications/DBusNotificationServer.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
 #include "support/ManualClockFixture.h"
 
@@ -58,7 +59,10 @@ protected:
     {
         platform::usernotifications::UserNotificationCenter::Options options;
         options.statePath = statePath();
+        if (withService)
+            options.server = std::make_unique<platform::usernotifications::DBusNotificationServer>(QDBusConnection::sessionBus());
         center = std::make_unique<platform::usernotifications::UserNotificationCenter>(std::move(options));
+        center->setDelegate(centerDelegate);
         platform::usernotifications::UserNotificationCenter::setDefaultCenter(center.get());
     }
     void stopCenter()
@@ -92,6 +96,9 @@ protected:
 
     QDateTime in(double seconds) const { return clock.now().addMSecs(qint64(seconds * 1000)); }
 
+    // Set before SetUp: the centre shows its notifications on the session bus's service.
+    bool withService = false;
+    platform::usernotifications::UserNotificationCenterDelegate* centerDelegate = nullptr;
     std::unique_ptr<platform::usernotifications::UserNotificationCenter> center;
     std::unique_ptr<quillory::CoreDataDataModel> model;
     RecordingPresenter presenter;

@@ -29,18 +29,29 @@ void SortDescriptor::sort(std::vector<ObjectPtr>& objects, const std::vector<Sor
     // Each key is read once, not once per comparison.
     const std::size_t n = objects.size();
     std::vector<std::vector<QVariant>> keys(descriptors.size());
+    std::vector<std::vector<SortDescriptor::Rank>> ranks(descriptors.size());
     for (std::size_t d = 0; d < descriptors.size(); ++d) {
+        const auto& desc = descriptors[d];
+        if (desc.rankKey) {
+            ranks[d].reserve(n);
+            for (const auto& object : objects)
+                ranks[d].push_back(desc.rankKey(object->valueForKeyPath(desc.keyPath), now));
+            continue;
+        }
         keys[d].reserve(n);
         for (const auto& object : objects)
-            keys[d].push_back(object->valueForKeyPath(descriptors[d].keyPath));
+            keys[d].push_back(object->valueForKeyPath(desc.keyPath));
     }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
         for (std::size_t d = 0; d < descriptors.size(); ++d) {
             const auto& desc = descriptors[d];
-            int c = desc.comparator ? desc.comparator(keys[d][l], keys[d][r], now)
-                                    : compareNaturally(keys[d][l], keys[d][r]);
+            int c = 0;
+            if (desc.rankKey)
+                c = ranks[d][l] < ranks[d][r] ? -1 : (ranks[d][r] < ranks[d][l] ? 1 : 0);
+            else
+                c = desc.comparator ? desc.comparator(keys[d][l], keys[d][r], now) : compareNaturally(keys[d][l], keys[d][r]);
             if (!desc.ascending)
                 c = -c;
             if (c != 0)

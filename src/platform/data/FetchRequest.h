@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform::data {
@@ -16,10 +17,15 @@ namespace platform::data {
 // stays consistent within one sort. Without a comparator values compare naturally.
 struct SortDescriptor {
     using Comparator = std::function<int(const QVariant& a, const QVariant& b, const QDateTime& now)>;
+    // In place of a comparator: a value's rank, compared as a pair; read once per object
+    // and sort, so large lists sort without comparing values.
+    using Rank = std::pair<int, qint64>;
+    using RankKey = std::function<Rank(const QVariant& value, const QDateTime& now)>;
 
     QString keyPath;
     bool ascending = true;
     Comparator comparator;
+    RankKey rankKey; // used when set
 
     // Stable: objects that compare equal keep their order.
     static void sort(std::vector<ObjectPtr>& objects, const std::vector<SortDescriptor>& descriptors);

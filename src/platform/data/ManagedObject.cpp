@@ -12,6 +12,14 @@ QVariant ManagedObject::value(int attributeIndex) const
     return m_values[static_cast<std::size_t>(attributeIndex)];
 }
 
+const QVariant& ManagedObject::valueReference(int attributeIndex) const
+{
+    static const QVariant none;
+    if (attributeIndex < 0 || static_cast<std::size_t>(attributeIndex) >= m_values.size())
+        return none;
+    return m_values[static_cast<std::size_t>(attributeIndex)];
+}
+
 QVariant ManagedObject::value(const QString& key) const
 {
     return m_entity ? value(m_entity->indexOfAttribute(key)) : QVariant();
@@ -24,14 +32,16 @@ QVariant ManagedObject::valueForKeyPath(const QString& keyPath) const
     const qsizetype dot = keyPath.indexOf(QLatin1Char('.'));
     if (dot < 0)
         return value(keyPath);
-    const QString head = keyPath.left(dot);
-    const AttributeDescription* attribute = m_entity->attribute(head);
-    if (!attribute || attribute->type != AttributeType::Transformable || !attribute->transformer)
+    // Views into the key path: sorts read it for every object.
+    const int index = m_entity->indexOfAttribute(QStringView(keyPath).left(dot));
+    const AttributeDescription* attribute = index < 0 ? nullptr : &m_entity->attributes()[static_cast<std::size_t>(index)];
+    if (!attribute || attribute->type != AttributeType::Transformable || !attribute->transformer
+        || static_cast<std::size_t>(index) >= m_values.size())
         return {};
-    const QVariant whole = value(head);
+    const QVariant& whole = m_values[static_cast<std::size_t>(index)];
     if (!whole.isValid())
         return {};
-    return attribute->transformer->field(whole, keyPath.mid(dot + 1));
+    return attribute->transformer->field(whole, QStringView(keyPath).mid(dot + 1));
 }
 
 void ManagedObject::setValue(const QString& key, const QVariant& value)

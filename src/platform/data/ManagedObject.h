@@ -31,6 +31,9 @@ public:
     // Invalid for an unknown key or an unset value.
     QVariant value(const QString& key) const;
     QVariant value(int attributeIndex) const;
+    // The value held, without a copy (an invalid one for an unknown index); valid until it
+    // is set again.
+    const QVariant& valueReference(int attributeIndex) const;
     // "attribute" or "attribute.field" of a transformable attribute.
     QVariant valueForKeyPath(const QString& keyPath) const;
     // An unknown key is ignored (and logged).

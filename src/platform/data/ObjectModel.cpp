@@ -11,7 +11,7 @@ EntityDescription::EntityDescription(QString name, std::vector<AttributeDescript
 {
 }
 
-int EntityDescription::indexOfAttribute(const QString& name) const
+int EntityDescription::indexOfAttribute(QStringView name) const
 {
     for (std::size_t i = 0; i < m_attributes.size(); ++i) {
         if (m_attributes[i].name == name)
@@ -20,7 +20,7 @@ int EntityDescription::indexOfAttribute(const QString& name) const
     return -1;
 }
 
-const AttributeDescription* EntityDescription::attribute(const QString& name) const
+const AttributeDescription* EntityDescription::attribute(QStringView name) const
 {
     const int index = indexOfAttribute(name);
     return index < 0 ? nullptr : &m_attributes[static_cast<std::size_t>(index)];

@@ -40,7 +40,7 @@ public:
     // None when the fields do not make a value of this kind.
     virtual std::optional<QVariant> decode(const QVariantMap& fields) const = 0;
     // One field of a value, for key paths ("attribute.field"); invalid when absent.
-    virtual QVariant field(const QVariant& value, const QString& name) const { return encode(value).value(name); }
+    virtual QVariant field(const QVariant& value, QStringView name) const { return encode(value).value(name.toString()); }
 };
 
 struct AttributeDescription {
@@ -58,8 +58,8 @@ public:
     const QString& name() const { return m_name; }
     const std::vector<AttributeDescription>& attributes() const { return m_attributes; }
     // -1 when the entity has no such attribute.
-    int indexOfAttribute(const QString& name) const;
-    const AttributeDescription* attribute(const QString& name) const;
+    int indexOfAttribute(QStringView name) const;
+    const AttributeDescription* attribute(QStringView name) const;
     std::shared_ptr<ManagedObject> instantiate() const;
 
 private:

@@ -186,10 +186,14 @@ UserNotificationCenter::UserNotificationCenter(Options options)
     load();
     // What fell due while the program was not running is delivered on the first turn.
     rearm();
+    // A change made in the turn that quits is written before the loop ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        m_quitConnection = QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { flush(); });
 }
 
 UserNotificationCenter::~UserNotificationCenter()
 {
+    QObject::disconnect(m_quitConnection);
     flush();
     *m_alive = false;
     if (m_options.server)
@@ -239,6 +243,7 @@ void UserNotificationCenter::insertScheduled(const QString& key, UserNotificatio
     const qint64 at = n.deliveryDate && n.deliveryDate->isValid() ? n.deliveryDate->toMSecsSinceEpoch() : now.toMSecsSinceEpoch();
     m_byDate.emplace(at, key);
     m_dateOf.insert(key, at);
+    m_scheduledJson.remove(key);
     m_scheduled[key] = std::move(n);
 }
 
@@ -248,6 +253,7 @@ bool UserNotificationCenter::eraseScheduled(const QString& key)
     if (it == m_scheduled.end())
         return false;
     m_byDate.erase({m_dateOf.take(key), key});
+    m_scheduledJson.remove(key);
     m_scheduled.erase(it);
     return true;
 }
@@ -334,6 +340,7 @@ void UserNotificationCenter::setScheduledNotifications(const std::vector<UserNot
     m_scheduled.clear();
     m_byDate.clear();
     m_dateOf.clear();
+    m_scheduledJson.clear();
     for (const UserNotification& n : notifications) {
         const QString key = keyFor(n);
         eraseScheduled(key);
@@ -350,6 +357,23 @@ std::vector<UserNotification> UserNotificationCenter::deliveredNotifications() c
     out.reserve(m_delivered.size());
     for (const Delivered& d : m_delivered)
         out.push_back(d.notification);
+    return out;
+}
+
+const UserNotification* UserNotificationCenter::scheduledNotification(const QString& identifier) const
+{
+    const auto found = m_scheduled.find(QStringLiteral("id:") + identifier);
+    return found == m_scheduled.end() ? nullptr : &found->second;
+}
+
+std::vector<QString> UserNotificationCenter::scheduledIdentifiers() const
+{
+    std::vector<QString> out;
+    out.reserve(m_scheduled.size());
+    for (const auto& [key, n] : m_scheduled) {
+        if (n.identifier)
+            out.push_back(*n.identifier);
+    }
     return out;
 }
 
@@ -431,6 +455,8 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
     message.appName = m_options.appName;
     message.appIcon = m_options.appIcon;
     message.replacesId = replacesId;
+    // The summary is plain text to every service (the specification gives markup to the
+    // body only, and dunst shows an escaped summary as entities): it goes as it is.
     message.summary = n.title;
     message.body = text(n.subtitle.isEmpty() ? n.informativeText : n.subtitle + QLatin1Char('\n') + n.informativeText);
     if (!caps || caps->contains(QStringLiteral("actions"))) {
@@ -580,7 +606,13 @@ Status UserNotificationCenter::save() const
         if (!first)
             data += ',';
         first = false;
-        writeJson(data, m_scheduled.at(key));
+        auto cached = m_scheduledJson.find(key);
+        if (cached == m_scheduledJson.end()) {
+            QByteArray json;
+            writeJson(json, m_scheduled.at(key));
+            cached = m_scheduledJson.insert(key, json);
+        }
+        data += cached.value();
     }
     data += "],\"delivered\":[";
     first = true;

@@ -6,10 +6,12 @@
 #include "platform/usernotifications/WallClockAlarm.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -86,6 +88,11 @@ public:
     // In order of delivery.
     std::vector<UserNotification> deliveredNotifications() const;
     std::size_t scheduledCount() const { return m_scheduled.size(); }
+    // The scheduled notification with this identifier, without a copy; null when none.
+    // Valid until the schedule changes.
+    const UserNotification* scheduledNotification(const QString& identifier) const;
+    // The identifiers of the scheduled notifications that have one.
+    std::vector<QString> scheduledIdentifiers() const;
 
     bool isAlarmArmed() const;
     std::optional<QDateTime> nextAlarmDate() const;
@@ -122,14 +129,17 @@ private:
 
     Options m_options;
     UserNotificationCenterDelegate* m_delegate = nullptr;
-    std::map<QString, UserNotification> m_scheduled;
+    std::unordered_map<QString, UserNotification> m_scheduled; // by key; in date order through m_byDate
     std::set<std::pair<qint64, QString>> m_byDate;
     QHash<QString, qint64> m_dateOf;
+    // Each scheduled notification as the state file writes it, kept until it changes.
+    mutable QHash<QString, QByteArray> m_scheduledJson;
     std::vector<Delivered> m_delivered;
     QHash<quint32, QString> m_serverIds; // ids the current service gave our notifications
     quint64 m_anonymous = 0;
     bool m_writePending = false;
     std::optional<Error> m_stateError;
+    QMetaObject::Connection m_quitConnection;
     std::shared_ptr<bool> m_alive;
 };
 

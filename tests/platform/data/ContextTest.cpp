@@ -55,7 +55,7 @@ protected:
     {
         FetchRequest request;
         request.entityName = QStringLiteral("Item");
-        request.sortDescriptors = {{QStringLiteral("name"), true, {}}};
+        request.sortDescriptors = {{QStringLiteral("name"), true, {}, {}}};
         request.fetchLimit = limit;
         auto result = context->execute(request);
         EXPECT_TRUE(result.ok());
@@ -247,14 +247,25 @@ TEST_F(Arranged, StaysSortedAndFollowsTheContext)
     int changes = 0;
     auto token = NotificationCenter::defaultCenter().addObserver(ArrayController::arrangedObjectsDidChangeNotification,
                                                                  &controller, [&](const auto&) { ++changes; });
-    // The comparator sees the same instant for every pair of one sort.
+    // The comparator sees the same instant for every pair of one sort, even while the
+    // clock moves on during it.
     std::vector<QDateTime> seen;
     controller.setSortDescriptors({{QStringLiteral("due"), true, [&](const QVariant& a, const QVariant& b, const QDateTime& now) {
                                         seen.push_back(now);
+                                        clock.setNow(clock.now().addMSecs(1));
                                         return SortDescriptor::compareNaturally(a, b);
-                                    }}});
+                                    }, {}}});
     ASSERT_TRUE(controller.fetch().ok());
     EXPECT_EQ(names(controller.arrangedObjects()), (QStringList{"soon", "late"}));
+    for (int i = 0; i < 40; ++i)
+        add(QStringLiteral("filler %1").arg(i), 1000 + (i * 37) % 40);
+    seen.clear();
+    controller.rearrangeObjects();
+    ASSERT_GT(seen.size(), 40u);
+    EXPECT_GT(clock.now(), seen.front()); // the clock did move during the sort
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [&](const QDateTime& d) { return d == seen.front(); }));
+    for (int i = 0; i < 40; ++i)
+        context->deleteObject(controller.arrangedObjects().back());
 
     auto middle = add(QStringLiteral("middle"), 120);
     EXPECT_EQ(names(controller.arrangedObjects()), (QStringList{"soon", "middle", "late"}));
@@ -267,8 +278,6 @@ TEST_F(Arranged, StaysSortedAndFollowsTheContext)
     context->undo(); // the removal comes back, in its sorted place
     EXPECT_EQ(names(controller.arrangedObjects()), (QStringList{"soon", "late", "middle"}));
     EXPECT_GE(changes, 5);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [&](const QDateTime& d) { return d == clock.now(); }));
     EXPECT_EQ(controller.objectAtArrangedObjectIndex(3), nullptr);
     EXPECT_EQ(controller.objectAtArrangedObjectIndex(-1), nullptr);
 }
@@ -277,7 +286,7 @@ TEST_F(Arranged, RemovingARangeDeletesExactlyThoseObjects)
 {
     for (int i = 0; i < 5; ++i)
         add(QString::number(i), i);
-    controller.setSortDescriptors({{QStringLiteral("due"), true, {}}});
+    controller.setSortDescriptors({{QStringLiteral("due"), true, {}, {}}});
     ASSERT_TRUE(controller.fetch().ok());
     controller.removeObjectsAtArrangedObjectIndexes(1, 4);
     EXPECT_EQ(names(controller.arrangedObjects()), (QStringList{"0", "4"}));

@@ -38,7 +38,7 @@ public:
             p.tags << t.toString();
         return QVariant::fromValue(p);
     }
-    QVariant field(const QVariant& value, const QString& name) const override
+    QVariant field(const QVariant& value, QStringView name) const override
     {
         const Payload p = value.value<Payload>();
         if (name == QLatin1String("when"))

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace platform::usernotifications;
 using namespace notificationtest;
@@ -116,12 +117,14 @@ private:
     SystemLog::Sink m_previousSink;
 };
 
-TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithAPlainSummaryAnEscapedBodyAndLaterFirst)
+// The summary is plain text to the service; the body is markup to one that says so,
+// so the text in it is escaped.
+TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedBodyAndLaterFirst)
 {
     start();
     UserNotification n = timerNotification(QStringLiteral("A"), clock.now().addSecs(60),
                                            QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>"));
-    n.informativeText = QStringLiteral("<i>5</i> minutes & <a href=\"x\">timer</a>");
+    n.informativeText = QStringLiteral("<i>5</i> & <a href=\"x\">minutes</a>");
     center->scheduleNotification(n);
     clock.advance(59);
     waitFor([] { return false; }, 30);
@@ -133,9 +136,8 @@ TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithAPlainSummaryAnEscapedBodyAnd
 
     const NotifyCall& call = fake->notifies.front();
     EXPECT_EQ(call.appName, QStringLiteral("Quillory"));
-    // Servers never read markup in the summary: the title goes as typed.
     EXPECT_EQ(call.summary, QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>"));
-    EXPECT_EQ(call.body, QStringLiteral("&lt;i&gt;5&lt;/i&gt; minutes &amp; &lt;a href=&quot;x&quot;&gt;timer&lt;/a&gt;"));
+    EXPECT_EQ(call.body, QStringLiteral("&lt;i&gt;5&lt;/i&gt; &amp; &lt;a href=&quot;x&quot;&gt;minutes&lt;/a&gt;"));
     EXPECT_EQ(call.actions, (QStringList{"default", "", UserNotificationCenter::actionButtonKey, "Later",
                                          "RemindMeIn5Minutes", "Remind Me in 5 Minutes", "RemindMeIn1Hour",
                                          "Remind Me in an Hour", "RemindMeTomorrow", "Remind Me Tomorrow", "Ignore",
@@ -151,9 +153,15 @@ TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithAPlainSummaryAnEscapedBodyAnd
 TEST_F(Center, TextGoesPlainAndWithoutButtonsWhereTheServiceSaysSo)
 {
     start(true, {QStringLiteral("body")});
-    deliverOne(QStringLiteral("A"), QStringLiteral("a < b"));
-    ASSERT_EQ(fake->notifies.size(), 1u);
+    center->scheduleNotification([&] {
+        UserNotification n = timerNotification(QStringLiteral("A"), clock.now().addSecs(60), QStringLiteral("a < b"));
+        n.informativeText = QStringLiteral("c & d");
+        return n;
+    }());
+    clock.advance(60);
+    ASSERT_TRUE(waitFor([&] { return fake->notifies.size() == 1; }));
     EXPECT_EQ(fake->notifies.front().summary, QStringLiteral("a < b"));
+    EXPECT_EQ(fake->notifies.front().body, QStringLiteral("c & d"));
     EXPECT_TRUE(fake->notifies.front().actions.isEmpty());
 }
 
@@ -352,6 +360,18 @@ TEST_F(Center, TheScheduleSurvivesARestartAndWhatFellDueMeanwhileIsDelivered)
     EXPECT_EQ(center->deliveredNotifications().front().identifier, QStringLiteral("soon"));
     ASSERT_EQ(center->scheduledNotifications().size(), 1u);
     EXPECT_EQ(center->scheduledNotifications().front(), before.back());
+}
+
+TEST_F(Center, AChangeInTheTurnThatQuitsIsWrittenBeforeTheLoopEnds)
+{
+    start(false);
+    center->scheduleNotification(timerNotification(QStringLiteral("last"), clock.now().addSecs(60)));
+    EXPECT_FALSE(QFile::exists(statePath())); // written at the end of the turn, which never comes
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    QFile state(statePath());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(state.readAll().contains("\"last\""));
 }
 
 TEST_F(Center, AJumpOfTheWallClockDeliversAtOnce)
