@@ -21,13 +21,13 @@ using namespace quillory;
 
 // One move, on its own so that `valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*moveOnce*'` counts the instructions of the moves alone.
-[[gnu::noinline]] Rect moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
+[[gnu::noinline]] const std::vector<Rect>& moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
                                 const platform::ui::MouseEvent& drag, platform::ui::Window& window)
 {
     pointer.position = to;
     panel.didMouseDragged(drag);
     window.displayIfNeeded();
-    return window.lastRepaintedRect();
+    return window.lastRepaintedRects();
 }
 
 static void BM_DragMove(benchmark::State& state)
@@ -66,6 +66,9 @@ static void BM_DragMove(benchmark::State& state)
     pointer.position = item.center();
     panel->didMouseDown({});
     panelWindow.makeKeyAndOrderFront();
+    // Let Qt expose the window, or nothing would really be painted.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     panel->showWindowAndStartDrag();
     QCoreApplication::processEvents(); // exposed, so each display really paints
     clock.advance(2.0);
@@ -79,10 +82,11 @@ static void BM_DragMove(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         // A move of a few points, as the pointer reports them.
-        const Rect r = moveOnce(pointer, item.center() + Point(-300 - (i % 40), -400 - (i % 40)), *panel, drag,
+        const std::vector<Rect>& r = moveOnce(pointer, item.center() + Point(-300 - (i % 40), -400 - (i % 40)), *panel, drag,
                                 panelWindow);
         ++i;
-        area += r.width() * r.height();
+        for (const Rect& piece : r)
+            area += piece.width() * piece.height();
     }
     state.counters["repaintedPixelsPerMove"] = benchmark::Counter(area / std::max(1, i));
     state.counters["screenPixels"] = 1920.0 * 1080.0;

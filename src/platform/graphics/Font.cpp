@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +29,18 @@ QFont::Weight qtWeight(FontWeight w)
 }
 
 // A point is a logical pixel: whole sizes are set in pixels, exact on every device.
-// QFont's pixel size is integral, so a fractional size goes through the point size
-// at the usual 96 logical dpi.
+// QFont's pixel size is integral, so a fractional size goes through the point size at
+// the screen's logical dpi, which Qt turns back into pixels when it draws.
 void applySize(QFont& f, double size)
 {
     const double rounded = std::round(size);
-    if (std::fabs(rounded - size) < 1e-9 && rounded >= 1)
+    if (std::fabs(rounded - size) < 1e-9 && rounded >= 1) {
         f.setPixelSize(int(rounded));
-    else
-        f.setPointSizeF(std::max(0.5, size * 72.0 / 96.0));
+        return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    f.setPointSizeF(std::max(0.5, size * 72.0 / dpi));
 }
 
 } // namespace

@@ -144,14 +144,10 @@ int lastPainted(const QRgb* px, int w)
     return last;
 }
 
-} // namespace
-
-void blurAlpha(QImage& image, int radius)
+// Blurs the alpha of `image` in place and writes it back in `color` wherever the blur
+// reached; with radius 0 only the colour changes.
+void blurInColor(QImage& image, int radius, QRgb color)
 {
-    if (radius <= 0 || image.isNull())
-        return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image.width(), h = image.height();
     // Painting happens on one thread at a time, but each thread gets its own planes.
     thread_local std::vector<std::uint8_t> storageA, storageB;
@@ -167,16 +163,24 @@ void blurAlpha(QImage& image, int radius)
             dst[x] = std::uint8_t(qAlpha(px[x]));
         a.runs[std::size_t(y)] = {first, last};
     }
-    const int size = 2 * radius + 1;
-    std::vector<std::uint8_t> quotient(std::size_t(255 * size + 1));
-    for (std::size_t sum = 0; sum < quotient.size(); ++sum)
-        quotient[sum] = std::uint8_t(int(sum) / size);
-    std::vector<int> sums;
-    for (int pass = 0; pass < 3; ++pass) {
-        blurRows(a, b, radius, quotient);
-        blurColumns(b, a, radius, quotient, sums);
+    if (radius > 0) {
+        const int size = 2 * radius + 1;
+        std::vector<std::uint8_t> quotient(std::size_t(255 * size + 1));
+        for (std::size_t sum = 0; sum < quotient.size(); ++sum)
+            quotient[sum] = std::uint8_t(int(sum) / size);
+        std::vector<int> sums;
+        for (int pass = 0; pass < 3; ++pass) {
+            blurRows(a, b, radius, quotient);
+            blurColumns(b, a, radius, quotient, sums);
+        }
     }
     // The runs only grew, so every pixel that held anything is written again.
+    const int cr = qRed(color), cg = qGreen(color), cb = qBlue(color), ca = qAlpha(color);
+    std::uint32_t shade[256];
+    for (int v = 0; v < 256; ++v) {
+        const int alpha = v * ca / 255;
+        shade[v] = qRgba(cr * alpha / 255, cg * alpha / 255, cb * alpha / 255, alpha);
+    }
     for (int y = 0; y < h; ++y) {
         const Run run = a.runs[std::size_t(y)];
         if (run.isEmpty())
@@ -184,8 +188,29 @@ void blurAlpha(QImage& image, int radius)
         auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
         const std::uint8_t* src = a.row(y);
         for (int x = run.first; x <= run.last; ++x)
-            px[x] = qRgba(0, 0, 0, src[x]);
+            px[x] = shade[src[x]];
     }
+}
+
+} // namespace
+
+void blurAlpha(QImage& image, int radius)
+{
+    if (radius <= 0 || image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    blurInColor(image, radius, qRgba(0, 0, 0, 255));
+}
+
+QImage shadowImage(const QImage& source, int radius, const QColor& color)
+{
+    if (source.isNull())
+        return {};
+    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(source.devicePixelRatio());
+    blurInColor(out, std::max(0, radius), color.rgba());
+    return out;
 }
 
 } // namespace platform::layers

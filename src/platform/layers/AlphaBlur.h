@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 
 namespace platform::layers {
@@ -10,5 +11,9 @@ namespace platform::layers {
 // painted pixels are worked on, so a thin diagonal line costs little however large
 // its bounding box.
 void blurAlpha(QImage& image, int radius);
+
+// The shadow `source` casts: its alpha blurred as above, in `color` (premultiplied).
+// `source` is left alone.
+QImage shadowImage(const QImage& source, int radius, const QColor& color);
 
 } // namespace platform::layers

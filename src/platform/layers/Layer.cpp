@@ -471,7 +471,8 @@ void Layer::rebuildPresentation()
 void Layer::drawContent(graphics::DrawingContext& context, const Rect& dirty) const
 {
     const LayerState& s = presentation();
-    if (s.backgroundColor) {
+    // A clear background draws nothing; skipping it saves a fill of the whole bounds.
+    if (s.backgroundColor && s.backgroundColor->alpha() > 0) {
         const Color bg = *s.backgroundColor;
         if (s.cornerRadius > 0)
             context.fill(graphics::Path::roundedRect(s.bounds, s.cornerRadius), bg);

@@ -26,6 +26,9 @@ bool g_debugOutlines = false;
 struct Frame {
     double dpr = 1;
     std::vector<Rect> dirty; // root space; empty = all
+    // Per dirty piece, the part no earlier piece covers (root space): groups are drawn per
+    // piece but clipped to these, so nothing is blended twice where pieces overlap.
+    std::vector<QRegion> own;
     Rect dirtyBounds;
 };
 
@@ -111,61 +114,93 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
         return;
     }
 
-    // Opacity of a subtree and shadows apply to the subtree as one image.
+    // Opacity of a subtree and shadows apply to the subtree as one image. With dirty
+    // pieces, each piece gets its own small image (pieces that never overlap, or a
+    // translucent group would be drawn twice there), so a long shadowed line repaints a
+    // few small boxes rather than the box around it.
     const QTransform world = p.worldTransform();
     QRectF area = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
     if (p.hasClipping())
         area = area.intersected(p.transform().mapRect(p.clipBoundingRect()));
-    const QRectF target = QRectF(QPointF(std::floor(area.left()), std::floor(area.top())),
-                                 QPointF(std::ceil(area.right()), std::ceil(area.bottom())));
-    if (target.isEmpty()) {
+    if (area.isEmpty()) {
         p.restore();
         return;
     }
-    QImage buffer(int(target.width() * f.dpr), int(target.height() * f.dpr), QImage::Format_ARGB32_Premultiplied);
-    if (buffer.isNull()) {
-        p.restore();
-        return;
-    }
-    buffer.setDevicePixelRatio(f.dpr);
-    buffer.fill(Qt::transparent);
-    {
-        QPainter bp(&buffer);
-        bp.setRenderHints(p.renderHints());
-        bp.setTransform(world * QTransform::fromTranslate(-target.left(), -target.top()));
-        drawBody(bp, layer, toRoot, f);
-    }
-    p.resetTransform();
+    const int blurRadius = shadow ? int(std::lround(s.shadow.radius * f.dpr / 2)) : 0;
+    QPointF shadowOffset;
     if (shadow) {
-        QImage mask(buffer.size(), QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(f.dpr);
-        mask.fill(Qt::transparent);
-        {
-            QPainter mp(&mask);
-            if (s.shadow.path) {
-                mp.setRenderHint(QPainter::Antialiasing);
-                mp.setTransform(world * QTransform::fromTranslate(-target.left(), -target.top()));
-                mp.fillPath(s.shadow.path->toQPainterPath(), Qt::black);
-            } else {
-                mp.drawImage(QPointF(0, 0), buffer);
-            }
-        }
-        blurAlpha(mask, int(std::lround(s.shadow.radius * f.dpr / 2)));
-        {
-            QPainter mp(&mask);
-            mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            mp.fillRect(QRectF(0, 0, target.width(), target.height()), s.shadow.color.toQColor());
-        }
         // The offset is y-up in the superlayer's space.
         const QTransform parentWorld = QTransform(toSuper.toQTransform()).inverted() * world;
-        const QPointF shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
-        const double previous = p.opacity();
-        p.setOpacity(previous * opacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
-        p.drawImage(target.topLeft() + shadowOffset, mask);
-        p.setOpacity(previous);
+        shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
     }
-    p.setOpacity(p.opacity() * opacity);
-    p.drawImage(target.topLeft(), buffer);
+    // How far content outside a piece reaches into it: three blurs, then the offset.
+    const double blurMargin = shadow ? 3.0 * blurRadius / f.dpr + 1 : 0;
+    const double reach = shadow ? 3.0 * blurRadius / f.dpr + std::hypot(shadowOffset.x(), shadowOffset.y()) + 1 : 0;
+
+    struct Piece {
+        QRectF rect;     // world (painter) coordinates
+        QRegion clip;    // empty: none
+    };
+    std::vector<Piece> pieces;
+    if (f.dirty.empty() || !toRoot.isInvertible()) {
+        pieces.push_back({area, QRegion()});
+    } else {
+        const QTransform rootToWorld = toRoot.inverted().toQTransform() * world;
+        for (std::size_t i = 0; i < f.dirty.size(); ++i) {
+            const Rect& d = f.dirty[i];
+            const QRectF piece = rootToWorld.mapRect(QRectF(d.x(), d.y(), d.width(), d.height())).intersected(area);
+            if (piece.isEmpty() || f.own[i].isEmpty())
+                continue;
+            pieces.push_back({piece, rootToWorld.map(f.own[i])});
+        }
+    }
+    p.resetTransform();
+    const double layerOpacity = p.opacity() * opacity;
+    for (const Piece& each : pieces) {
+        const QRectF& piece = each.rect;
+        // A blur reads around what it blurs: the buffer leaves room for it on every side,
+        // or the shadow's far edge would be cut where the layer's extent ends.
+        const QRectF wanted = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()))
+                                  .adjusted(-blurMargin, -blurMargin, blurMargin, blurMargin)
+                                  .intersected(piece.adjusted(-reach, -reach, reach, reach));
+        const QRectF target = QRectF(QPointF(std::floor(wanted.left()), std::floor(wanted.top())),
+                                     QPointF(std::ceil(wanted.right()), std::ceil(wanted.bottom())));
+        if (target.isEmpty())
+            continue;
+        QImage buffer(int(target.width() * f.dpr), int(target.height() * f.dpr), QImage::Format_ARGB32_Premultiplied);
+        if (buffer.isNull())
+            continue;
+        buffer.setDevicePixelRatio(f.dpr);
+        buffer.fill(Qt::transparent);
+        const QTransform intoBuffer = world * QTransform::fromTranslate(-target.left(), -target.top());
+        {
+            QPainter bp(&buffer);
+            bp.setRenderHints(p.renderHints());
+            bp.setTransform(intoBuffer);
+            drawBody(bp, layer, toRoot, f);
+        }
+        p.save();
+        if (!each.clip.isEmpty())
+            p.setClipRegion(each.clip, Qt::IntersectClip);
+        if (shadow) {
+            QImage mask;
+            if (s.shadow.path) {
+                mask = QImage(buffer.size(), QImage::Format_ARGB32_Premultiplied);
+                mask.setDevicePixelRatio(f.dpr);
+                mask.fill(Qt::transparent);
+                QPainter mp(&mask);
+                mp.setRenderHint(QPainter::Antialiasing);
+                mp.setTransform(intoBuffer);
+                mp.fillPath(s.shadow.path->toQPainterPath(), Qt::black);
+            }
+            mask = shadowImage(s.shadow.path ? mask : buffer, blurRadius, s.shadow.color.toQColor());
+            p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
+            p.drawImage(target.topLeft() + shadowOffset, mask);
+        }
+        p.setOpacity(layerOpacity);
+        p.drawImage(target.topLeft(), buffer);
+        p.restore();
+    }
     p.restore();
 }
 
@@ -182,6 +217,15 @@ void Renderer::render(QPainter& painter, const Layer& root, double targetHeight,
         }
     if (!dirty.empty() && f.dirty.empty())
         return; // only empty rectangles: nothing to repaint
+    // Dirty rectangles in root space on whole points (QRegion is only rectangles; any
+    // axis direction will do).
+    QRegion covered;
+    for (Rect& r : f.dirty) {
+        r = r.integral();
+        const QRegion piece(QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height())));
+        f.own.push_back(piece.subtracted(covered));
+        covered += piece;
+    }
 
     const graphics::QtCoordinates flip(targetHeight);
     painter.save();

@@ -112,25 +112,56 @@ void ShapeLayer::drawContent(graphics::DrawingContext& context, const Rect& dirt
     context.stroke(stroked, *m_stroke, m_lineWidth, m_cap, m_join);
 }
 
+namespace {
+
+// Whether two drawn segments meet anywhere (a join), a close counting as one.
+bool hasJoins(const graphics::Path& path)
+{
+    int inSubpath = 0;
+    for (const auto& e : path.elements()) {
+        if (e.type == graphics::Path::ElementType::MoveTo)
+            inSubpath = 0;
+        else if (++inSubpath > 1 || e.type == graphics::Path::ElementType::Close)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+double ShapeLayer::strokeReach() const
+{
+    if (!m_stroke)
+        return 0;
+    // Half the width each side; a square cap's corner a little more; a miter as far as
+    // a generous limit allows, but only where segments meet (a single line has none).
+    double reach = m_cap == graphics::LineCap::Square ? m_lineWidth / 2 * M_SQRT2 : m_lineWidth / 2;
+    if (m_join == graphics::LineJoin::Miter && hasJoins(m_path))
+        reach += m_lineWidth * 5;
+    return reach;
+}
+
 Rect ShapeLayer::contentExtent() const
 {
     Rect extent = Layer::contentExtent();
     if (m_path.isEmpty())
         return extent;
-    const double pad = m_stroke ? m_lineWidth / 2 + (m_join == graphics::LineJoin::Miter ? m_lineWidth * 5 : 0) : 0;
+    const double pad = strokeReach();
     return extent.united(m_path.bounds().insetBy(-pad - 1, -pad - 1));
 }
 
 std::vector<Rect> ShapeLayer::changedArea() const
 {
     const LayerState& s = presentation();
-    // Only a bare stroked path of straight lines is cut into pieces; anything else repaints
-    // its whole extent.
-    if (m_fill || !m_stroke || !sublayers().empty() || s.shadow.opacity > 0 || s.backgroundColor || s.borderWidth > 0
-        || hasDrawHook() || !contents().isNull())
+    // Only a bare stroked path of straight lines, shadowed or not, is cut into pieces;
+    // anything else repaints its whole extent.
+    if (m_fill || !m_stroke || !sublayers().empty() || s.backgroundColor || s.borderWidth > 0
+        || hasDrawHook() || !contents().isNull() || (s.shadow.opacity > 0 && s.shadow.path))
         return Layer::changedArea();
     std::vector<Rect> out;
-    const double pad = m_lineWidth / 2 + (m_join == graphics::LineJoin::Miter ? m_lineWidth * 5 : 0) + 1;
+    double pad = strokeReach() + 1;
+    if (s.shadow.opacity > 0) // as far as the blur and the offset carry it (see subtreeExtent)
+        pad += s.shadow.radius * 2 + 1 + std::hypot(s.shadow.offset.width, s.shadow.offset.height);
     std::optional<graphics::Point> current;
     graphics::Point subpathStart;
     constexpr double kPiece = 200; // fewer, longer pieces: Qt clips to a simple region faster

@@ -40,6 +40,8 @@ protected:
     ShapeLayer() = default;
 
 private:
+    // How far the stroke reaches beyond the path's points.
+    double strokeReach() const;
     // Invalidates the old extent, runs `change`, invalidates the new one.
     template <class F> void change(F&& f);
 

@@ -47,7 +47,7 @@ void TextField::setStringValue(const QString& text)
 {
     m_model.setText(text);
     invalidateIntrinsicContentSize();
-    setNeedsDisplay();
+    caretChanged();
 }
 
 void TextField::setFont(const graphics::Font& font)
@@ -224,9 +224,16 @@ bool TextField::resignFirstResponder()
     return true;
 }
 
-void TextField::edited(bool changed)
+void TextField::caretChanged()
 {
     setNeedsDisplay();
+    if (Window* w = window(); w && w->firstResponder() == this)
+        w->inputMethodCursorChanged();
+}
+
+void TextField::edited(bool changed)
+{
+    caretChanged();
     if (!changed)
         return;
     m_editing = true;
@@ -254,14 +261,14 @@ void TextField::mouseDown(const MouseEvent& event)
         m_model.selectWord(position);
     else
         m_model.setCaret(position, event.modifiers.has(Modifier::Shift));
-    setNeedsDisplay();
+    caretChanged();
 }
 
 void TextField::mouseDragged(const MouseEvent& event)
 {
     const graphics::Point p = convertPointFromView(event.locationInWindow, nullptr);
     m_model.setCaret(positionAt(p.x), true);
-    setNeedsDisplay();
+    caretChanged();
 }
 
 void TextField::keyDown(const KeyEvent& event)
@@ -287,19 +294,19 @@ void TextField::keyDown(const KeyEvent& event)
     case Key::Left:
         command ? (rtl ? m_model.moveWordForward(shift) : m_model.moveWordBackward(shift))
                 : (rtl ? m_model.moveForward(shift) : m_model.moveBackward(shift));
-        return setNeedsDisplay();
+        return caretChanged();
     case Key::Right:
         command ? (rtl ? m_model.moveWordBackward(shift) : m_model.moveWordForward(shift))
                 : (rtl ? m_model.moveBackward(shift) : m_model.moveForward(shift));
-        return setNeedsDisplay();
+        return caretChanged();
     case Key::Home:
     case Key::Up:
         m_model.moveToStart(shift);
-        return setNeedsDisplay();
+        return caretChanged();
     case Key::End:
     case Key::Down:
         m_model.moveToEnd(shift);
-        return setNeedsDisplay();
+        return caretChanged();
     case Key::Backspace:
         if (m_editable)
             edited(command ? m_model.deleteWordBackward() : m_model.deleteBackward());
@@ -374,7 +381,7 @@ void TextField::paste()
 void TextField::selectAll()
 {
     m_model.selectAll();
-    setNeedsDisplay();
+    caretChanged();
 }
 
 void TextField::undo() { edited(m_model.undo()); }

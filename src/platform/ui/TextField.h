@@ -86,6 +86,8 @@ private:
     double textOrigin() const;
     int positionAt(double x) const;
     double caretX(int displayPosition) const;
+    // Repaints and lets the input method follow the caret.
+    void caretChanged();
     void edited(bool changed);
     void endEditing(TextMovement movement);
 

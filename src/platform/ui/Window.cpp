@@ -65,13 +65,46 @@ QtCoordinates screenSpace()
     return QtCoordinates(QRectF(screens.first()->geometry()));
 }
 
-Rect unitedRect(const Rect& a, const Rect& b)
+// More separate pieces than this and a new one joins the piece it grows least.
+constexpr std::size_t kMaxDirtyRects = 16;
+
+double area(const Rect& r) { return r.width() * r.height(); }
+
+// Adds `rect` to a list of pieces, so that two small changes far apart repaint two small
+// areas rather than the box around both. Pieces join when the joint box is no larger than
+// the two apart (the old and new place of something that moved a little); the pieces
+// along a diagonal line overlap at their corners and stay apart.
+void addDirtyRect(std::vector<Rect>& pieces, Rect rect)
 {
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
-    return a.united(b);
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+            if (area(it->united(rect)) <= area(*it) + area(rect)) {
+                rect = rect.united(*it);
+                pieces.erase(it);
+                merged = true;
+                break;
+            }
+        }
+    }
+    if (pieces.size() < kMaxDirtyRects) {
+        pieces.push_back(rect);
+        return;
+    }
+    auto best = std::min_element(pieces.begin(), pieces.end(), [&rect](const Rect& a, const Rect& b) {
+        return area(a.united(rect)) - area(a) < area(b.united(rect)) - area(b);
+    });
+    const Rect joined = best->united(rect);
+    pieces.erase(best);
+    addDirtyRect(pieces, joined);
+}
+
+Rect boundingRect(const std::vector<Rect>& pieces)
+{
+    Rect all;
+    for (const Rect& r : pieces)
+        all = all.united(r);
+    return all;
 }
 
 double now() { return foundation::Clock::current().monotonic(); }
@@ -89,7 +122,8 @@ class Window::Host : public QWindow {
 public:
     explicit Host(ui::Window& owner) : m_owner(owner), m_store(this) {}
 
-    void paint(const Rect& dirtyUp)
+    // Repaints `dirtyUp` (y-up window coordinates; empty = everything).
+    void paint(const std::vector<Rect>& dirtyUp)
     {
         if (!isExposed())
             return;
@@ -99,8 +133,12 @@ public:
         if (m_store.size() != size)
             m_store.resize(size);
         const QtCoordinates local(size.height());
-        const QRect dirtyQt = dirtyUp.isEmpty() ? QRect(QPoint(0, 0), size) : local.toQt(dirtyUp).toAlignedRect();
-        const QRegion region(dirtyQt.intersected(QRect(QPoint(0, 0), size)));
+        const QRect all(QPoint(0, 0), size);
+        QRegion region;
+        if (dirtyUp.empty())
+            region = all;
+        for (const Rect& r : dirtyUp)
+            region += local.toQt(r).toAlignedRect().intersected(all);
         if (region.isEmpty())
             return;
         m_store.beginPaint(region);
@@ -109,20 +147,17 @@ public:
                 QPainter painter(device);
                 painter.setClipRegion(region);
                 painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.fillRect(dirtyQt, m_owner.m_backgroundColor.toQColor());
+                painter.fillRect(all, m_owner.m_backgroundColor.toQColor());
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                if (View* content = m_owner.m_contentView) {
-                    std::vector<Rect> dirty;
-                    if (!dirtyUp.isEmpty())
-                        dirty.push_back(dirtyUp);
-                    layers::Renderer::render(painter, content->layer(), size.height(), dirty);
-                }
+                if (View* content = m_owner.m_contentView)
+                    layers::Renderer::render(painter, content->layer(), size.height(), dirtyUp);
             }
             WindowSystemHooks* hooks = hooksRef();
             if (hooks && device->devType() == QInternal::Image && handle()) {
                 const auto& pixels = *static_cast<const QImage*>(device);
                 const double ratio = pixels.devicePixelRatio();
-                const QRect repainted = QRectF(QPointF(dirtyQt.topLeft()) * ratio, QSizeF(dirtyQt.size()) * ratio)
+                const QRect bounds = region.boundingRect();
+                const QRect repainted = QRectF(QPointF(bounds.topLeft()) * ratio, QSizeF(bounds.size()) * ratio)
                                             .toAlignedRect()
                                             .intersected(pixels.rect());
                 hooks->windowDidPaint(m_owner, quintptr(winId()), pixels, repainted);
@@ -923,6 +958,13 @@ void Window::sendKeyEvent(const KeyEvent& incoming)
     }
 }
 
+void Window::inputMethodCursorChanged()
+{
+    // Only the focused window's input method hears it; Qt asks the host for the rectangle.
+    if (m_visible && QGuiApplication::focusWindow() == m_host.get() && QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
 void Window::sendInputMethodEvent(const InputMethodEvent& event)
 {
     Responder* target = firstResponder();
@@ -938,7 +980,7 @@ void Window::setNeedsDisplayInRect(const Rect& rect)
     const Rect clipped = rect.intersected(bounds);
     if (clipped.isEmpty())
         return;
-    m_dirty = unitedRect(m_dirty, clipped);
+    addDirtyRect(m_dirty, clipped);
     scheduleDisplay();
 }
 
@@ -968,15 +1010,17 @@ void Window::displayIfNeeded()
         if (m_contentView)
             m_contentView->layoutSubtreeIfNeeded();
     }
-    if (m_dirty.isEmpty())
+    if (m_dirty.empty())
         return;
-    const Rect dirty = m_dirty;
-    m_dirty = Rect();
+    const std::vector<Rect> dirty = std::move(m_dirty);
+    m_dirty.clear();
     if (!m_visible)
         return;
     m_lastRepainted = dirty;
     m_host->paint(dirty);
 }
+
+Rect Window::lastRepaintedRect() const { return boundingRect(m_lastRepainted); }
 
 QImage Window::renderToImage(double scale)
 {

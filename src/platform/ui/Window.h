@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QWindow;
 
@@ -163,6 +164,8 @@ public:
     void sendMouseEvent(const MouseEvent& event);
     void sendKeyEvent(const KeyEvent& event);
     void sendInputMethodEvent(const InputMethodEvent& event);
+    // The first responder's caret moved: the input method's candidate window follows it.
+    void inputMethodCursorChanged();
     // The pointer left the window: every tracking area it was in hears an exit.
     void pointerLeft();
     // The event being handled, or a blank one.
@@ -174,8 +177,10 @@ public:
     void setNeedsLayout();
     // The window's content as the screen would show it, at `scale` pixels per point.
     QImage renderToImage(double scale = 1.0);
-    // The dirty region repainted by the last display, in window coordinates (tests).
-    graphics::Rect lastRepaintedRect() const { return m_lastRepainted; }
+    // What the last display repainted, in window coordinates (tests, benchmarks): the
+    // separate pieces, and the box around them.
+    const std::vector<graphics::Rect>& lastRepaintedRects() const { return m_lastRepainted; }
+    graphics::Rect lastRepaintedRect() const;
 
     // For the x11 module and the status item: the native id (0 until shown).
     quintptr nativeWindowId() const;
@@ -219,8 +224,8 @@ private:
     std::unique_ptr<ViewController> m_contentViewController;
     View* m_contentView = nullptr;
     graphics::Rect m_frame;
-    graphics::Rect m_dirty;
-    graphics::Rect m_lastRepainted;
+    std::vector<graphics::Rect> m_dirty;
+    std::vector<graphics::Rect> m_lastRepainted;
     graphics::Color m_backgroundColor = graphics::Color::white();
     MouseEvent m_currentMouseEvent;
     QString m_title;

@@ -210,3 +210,160 @@ TEST(Render, DevicePixelRatioIsHonoured)
     EXPECT_EQ(img.pixelColor(9, 10).alpha(), 255);
     EXPECT_EQ(img.pixelColor(10, 10).alpha(), 0);
 }
+
+TEST(Render, RepaintingInPiecesMatchesAWholeRepaint)
+{
+    // A shadowed diagonal line and a translucent group, repainted through overlapping
+    // dirty pieces, must come out as a repaint of everything would: shadows reach into a
+    // piece from outside it, and a translucent group is blended once where pieces overlap.
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        auto root = rootOf(120, 100);
+        root->setBackgroundColor(Color::white());
+        auto line = ShapeLayer::make();
+        line->setPath(Path::line({10, 10}, {110, 90}));
+        line->setFillColor(std::nullopt);
+        line->setStrokeColor(Color::rgb(0, 0, 1));
+        line->setLineWidth(3);
+        Shadow shadow;
+        shadow.opacity = 0.5;
+        shadow.radius = 3;
+        line->setShadow(shadow);
+        root->addSublayer(line);
+        auto group = solid({30, 40, 40, 30}, Color::rgb(1, 0, 0));
+        group->setOpacity(0.5);
+        group->addSublayer(solid({10, 10, 20, 10}, Color::rgb(0, 1, 0)));
+        root->addSublayer(group);
+
+        const QImage whole = Renderer::renderToImage(*root, scale);
+        // Wipe the pieces, then repaint only them.
+        const std::vector<Rect> pieces = {Rect(20, 20, 30, 30), Rect(40, 35, 30, 30), Rect(85, 60, 20, 25)};
+        QImage partial = whole.copy();
+        {
+            QPainter p(&partial);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const Rect& r : pieces)
+                p.fillRect(QRectF(r.x(), 100 - r.maxY(), r.width(), r.height()), QColor(255, 0, 255));
+        }
+        {
+            QPainter p(&partial);
+            Renderer::render(p, *root, 100, pieces);
+        }
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QColor a = whole.pixelColor(x, y), b = partial.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            }
+        // Qt rasterizes a path cut by a small buffer a few levels differently on its
+        // antialiased edge; a missing shadow margin or a double blend is off by 50 and more.
+        EXPECT_LE(worst, 8);
+    }
+}
+
+TEST(Render, AShadowedLineReportsPiecesAlongItselfNotItsBox)
+{
+    auto root = rootOf(1000, 1000);
+    auto line = ShapeLayer::make();
+    line->setFillColor(std::nullopt);
+    line->setStrokeColor(Color::black());
+    line->setLineWidth(2);
+    line->setLineJoin(LineJoin::Round);
+    Shadow shadow;
+    shadow.opacity = 0.5;
+    line->setShadow(shadow);
+    root->addSublayer(line);
+    std::vector<Rect> dirty;
+    root->setInvalidationHandler([&](const Rect& r) { dirty.push_back(r); });
+    line->setPath(Path::line({0, 0}, {800, 600}));
+
+    ASSERT_GT(dirty.size(), 2u);
+    double area = 0;
+    for (const Rect& r : dirty)
+        area += r.width() * r.height();
+    EXPECT_LT(area, 0.4 * 800 * 600); // five pieces of a fifth of the box each, and their margins
+    // Each piece still holds the shadow below the line at its ends.
+    const auto covers = [&](Point p) {
+        return std::any_of(dirty.begin(), dirty.end(), [&](const Rect& r) { return r.contains(p); });
+    };
+    EXPECT_TRUE(covers({0, -3 - 3}));
+    EXPECT_TRUE(covers({800, 600 - 3 - 3}));
+    EXPECT_TRUE(covers({400, 300 - 6}));
+}
+
+TEST(Render, ShapesDrawNothingOutsideTheExtentTheyReport)
+{
+    // The repaint area comes from the reported extent: anything drawn beyond it would be
+    // left behind on screen when the shape moves.
+    struct Case {
+        const char* name;
+        Path path;
+        LineCap cap;
+        LineJoin join;
+    };
+    const Case cases[] = {
+        {"line, square cap", Path::line({20, 20}, {100, 70}), LineCap::Square, LineJoin::Miter},
+        {"line, round cap", Path::line({20, 70}, {100, 20}), LineCap::Round, LineJoin::Round},
+        {"sharp miter", Path::Builder().moveTo({20, 20}).lineTo({60, 80}).lineTo({64, 20}).build(), LineCap::Butt, LineJoin::Miter},
+        {"closed sliver", Path::Builder().moveTo({20, 50}).lineTo({100, 52}).lineTo({20, 54}).close().build(), LineCap::Butt, LineJoin::Miter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = rootOf(120, 100);
+        auto shape = ShapeLayer::make();
+        shape->setPath(c.path);
+        shape->setFillColor(std::nullopt);
+        shape->setStrokeColor(Color::black());
+        shape->setLineWidth(8);
+        shape->setLineCap(c.cap);
+        shape->setLineJoin(c.join);
+        root->addSublayer(shape);
+        const Rect extent = shape->contentExtent();
+        const QImage img = Renderer::renderToImage(*root);
+        int outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).alpha() > 0 && !extent.contains(Point(x + 0.5, img.height() - 1 - y + 0.5)))
+                    ++outside;
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST(Render, ABlurredShadowKeepsItsMassSymmetryAndReach)
+{
+    // A 10 × 10 opaque square casting its shadow 30 points below: the blur spreads the
+    // square's alpha without losing or adding any, evenly on every side, and no further
+    // than its reach (radius 4 at scale 1: three box blurs of 2 pixels).
+    auto root = rootOf(70, 80);
+    auto square = solid({30, 50, 10, 10}, Color::white());
+    Shadow s;
+    s.opacity = 1;
+    s.radius = 4;
+    s.offset = Size(0, -30);
+    square->setShadow(s);
+    root->addSublayer(square);
+    const QImage img = Renderer::renderToImage(*root);
+    // The pixel whose lower left corner is (x, y), y-up.
+    const auto alpha = [&](int x, int y) { return at(img, x, y).alpha(); };
+    // The shadow's square covers the pixels (30, 20) to (39, 29).
+    double mass = 0;
+    int beyond = 0;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 70; ++x) {
+            mass += alpha(x, y);
+            const bool near = x >= 30 - 6 && x < 40 + 6 && y >= 20 - 6 && y < 30 + 6;
+            if (alpha(x, y) > 0 && !near)
+                ++beyond;
+        }
+    EXPECT_NEAR(mass, 100 * 255, 100 * 255 * 0.03);
+    EXPECT_EQ(beyond, 0);
+    for (int d = 0; d < 12; ++d) {
+        SCOPED_TRACE(d);
+        // Left against right and below against above, the same distance from the middle.
+        EXPECT_NEAR(alpha(34 - d, 25), alpha(35 + d, 25), 2);
+        EXPECT_NEAR(alpha(35, 24 - d), alpha(35, 25 + d), 2);
+    }
+    EXPECT_GT(alpha(35, 25), 200);   // the middle stays dark
+    EXPECT_GT(alpha(30 - 3, 25), 0); // and it reaches past the edge
+}

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,34 @@ TEST_F(TextFieldTest, InputMethodPreeditThenCommit)
     EXPECT_EQ(field->stringValue(), QString::fromUtf8("\u4f60"));
     EXPECT_FALSE(field->editor().hasPreedit());
     EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(TextFieldTest, TheInputMethodHearsEveryCaretMoveAndFollowsIt)
+{
+    // An input method places its candidate window at the caret; it asks again only when
+    // told, so typing and moving must tell it, or the window stays where editing began.
+    for (int i = 0; i < 20 && QGuiApplication::focusWindow() == nullptr; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+    QInputMethod* im = QGuiApplication::inputMethod();
+    int told = 0;
+    const auto connection = QObject::connect(im, &QInputMethod::cursorRectangleChanged, [&] { ++told; });
+    const double start = im->cursorRectangle().x();
+
+    type("wide");
+    EXPECT_GE(told, 4);
+    const double typed = im->cursorRectangle().x();
+    EXPECT_GT(typed, start);
+    told = 0;
+    key(Key::Left);
+    key(Key::Home);
+    EXPECT_EQ(told, 2);
+    EXPECT_NEAR(im->cursorRectangle().x(), start, 1);
+    // Another field's caret is not ours to report.
+    told = 0;
+    other->setStringValue(QStringLiteral("elsewhere"));
+    EXPECT_EQ(told, 0);
+    QObject::disconnect(connection);
 }
 
 TEST_F(TextFieldTest, CopyPasteAndItsOwnUndoWhileFocused)

@@ -205,6 +205,59 @@ TEST_F(WindowTest, RepaintsOnlyTheDirtyRegion)
     window->orderOut();
 }
 
+// Counts its draws.
+class DrawCounter : public View {
+public:
+    using View::View;
+    void draw(platform::graphics::DrawingContext& context, const Rect& dirty) override
+    {
+        View::draw(context, dirty);
+        ++draws;
+        context.fillRect(bounds(), Color(0, 0, 1, 1));
+    }
+    int draws = 0;
+};
+
+TEST_F(WindowTest, ChangesFarApartRepaintTwoPiecesNotTheBoxAroundThem)
+{
+    // Like the drag's oval and popover at opposite ends of the screen: the view in the
+    // middle is in neither piece and is not drawn again.
+    window->setFrame(Rect(0, 0, 400, 300));
+    auto& left = window->contentView()->addSubview(std::make_unique<DrawCounter>(Rect(0, 0, 20, 20)));
+    auto& middle = window->contentView()->addSubview(std::make_unique<DrawCounter>(Rect(190, 140, 20, 20)));
+    auto& right = window->contentView()->addSubview(std::make_unique<DrawCounter>(Rect(380, 280, 20, 20)));
+    window->makeKeyAndOrderFront();
+    for (int i = 0; i < 20 && left.draws == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // until Qt exposes it
+    clock.runPosted();
+    ASSERT_GT(left.draws, 0);
+    const int middleBefore = middle.draws;
+    const int leftBefore = left.draws, rightBefore = right.draws;
+
+    left.setNeedsDisplay();
+    right.setNeedsDisplay();
+    clock.runPosted();
+    EXPECT_EQ(left.draws, leftBefore + 1);
+    EXPECT_EQ(right.draws, rightBefore + 1);
+    EXPECT_EQ(middle.draws, middleBefore);
+    ASSERT_EQ(window->lastRepaintedRects().size(), 2u);
+    for (const Rect& piece : window->lastRepaintedRects())
+        EXPECT_LE(piece.width() * piece.height(), 24.0 * 24.0);
+
+    // Overlapping changes join into one piece; more than the window keeps in pieces are
+    // folded into the nearest, never dropped.
+    left.setNeedsDisplayInRect(Rect(0, 0, 10, 10));
+    left.setNeedsDisplayInRect(Rect(5, 5, 10, 10));
+    clock.runPosted();
+    EXPECT_EQ(window->lastRepaintedRects().size(), 1u);
+    for (int i = 0; i < 40; ++i)
+        window->setNeedsDisplayInRect(Rect(i * 10, 0, 5, 5));
+    window->displayIfNeeded();
+    EXPECT_LE(window->lastRepaintedRects().size(), 16u);
+    EXPECT_EQ(window->lastRepaintedRect(), Rect(0, 0, 395, 5));
+    window->orderOut();
+}
+
 TEST_F(WindowTest, DebugSwitchShowsShieldingPanelsAsNormalWindows)
 {
     window->setLevel(WindowLevel::shielding);
