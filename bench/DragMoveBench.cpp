@@ -15,15 +15,20 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 using platform::graphics::Point;
 using platform::graphics::Rect;
 using namespace quillory;
 
 // One move, on its own so that `valgrind --tool=callgrind --collect-atstart=no
-// --toggle-collect='*moveOnce*'` counts the instructions of the moves alone.
+// --toggle-collect='*moveOnce*'` counts the instructions of the moves alone; the count
+// of moves made is printed at the end, to divide by.
+static long g_moves = 0;
 [[gnu::noinline]] const std::vector<Rect>& moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
                                 const platform::ui::MouseEvent& drag, platform::ui::Window& window)
 {
+    ++g_moves;
     pointer.position = to;
     panel.didMouseDragged(drag);
     window.displayIfNeeded();
@@ -103,5 +108,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::fprintf(stderr, "moves: %ld\n", g_moves);
     return 0;
 }

@@ -9,7 +9,9 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace platform::layers {
 
@@ -26,9 +28,9 @@ bool g_debugOutlines = false;
 struct Frame {
     double dpr = 1;
     std::vector<Rect> dirty; // root space; empty = all
-    // Per dirty piece, the part no earlier piece covers (root space): groups are drawn per
-    // piece but clipped to these, so nothing is blended twice where pieces overlap.
-    std::vector<QRegion> own;
+    // The dirty rectangles as one region on whole points (root space): groups are
+    // composed through it once, so nothing is blended twice where pieces overlap.
+    QRegion region;
     Rect dirtyBounds;
 };
 
@@ -46,6 +48,46 @@ Path outlineOf(const LayerState& s)
 {
     return s.cornerRadius > 0 ? Path::roundedRect(s.bounds, s.cornerRadius) : Path::rect(s.bounds);
 }
+
+// Images for groups, kept between repaints so a moving group neither allocates nor
+// clears a whole image each time: one set per depth of groups drawn inside groups. Up to
+// a limit; larger images are made for the one use.
+class GroupScratch {
+public:
+    GroupScratch() : m_depth(s_depth++) {}
+    ~GroupScratch() { --s_depth; }
+    GroupScratch(const GroupScratch&) = delete;
+    GroupScratch& operator=(const GroupScratch&) = delete;
+
+    // Image `which` of this depth, `w` × `h` device pixels, contents undefined.
+    QImage image(int which, int w, int h, double dpr)
+    {
+        if (w <= 0 || h <= 0)
+            return {};
+        const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+        QImage image;
+        if (bytes > kKeptBytes) {
+            image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        } else {
+            if (s_storage.size() <= std::size_t(m_depth))
+                s_storage.resize(std::size_t(m_depth) + 1);
+            std::vector<uchar>& storage = s_storage[std::size_t(m_depth)][std::size_t(which)];
+            if (storage.size() < bytes)
+                storage.resize(bytes);
+            image = QImage(storage.data(), w, h, w * 4, QImage::Format_ARGB32_Premultiplied);
+        }
+        image.setDevicePixelRatio(dpr);
+        return image;
+    }
+
+private:
+    static constexpr std::size_t kKeptBytes = std::size_t(2) << 20;
+    static thread_local int s_depth;
+    static thread_local std::vector<std::array<std::vector<uchar>, 2>> s_storage;
+    int m_depth;
+};
+thread_local int GroupScratch::s_depth = 0;
+thread_local std::vector<std::array<std::vector<uchar>, 2>> GroupScratch::s_storage;
 
 void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited = false);
 
@@ -114,12 +156,13 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
         return;
     }
 
-    // Opacity of a subtree and shadows apply to the subtree as one image. With dirty
-    // pieces, each piece gets its own small image (pieces that never overlap, or a
-    // translucent group would be drawn twice there), so a long shadowed line repaints a
-    // few small boxes rather than the box around it.
+    // Opacity of a subtree and shadows apply to the subtree as one image. One image for
+    // all the dirty pieces the layer touches: only the pieces and what reaches into them
+    // is cleared, drawn and blurred (a long diagonal line fills a few percent of its box),
+    // and the image is composed through the pieces once, so nothing is blended twice.
     const QTransform world = p.worldTransform();
-    QRectF area = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
+    const QRectF extentWorld = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
+    QRectF area = extentWorld;
     if (p.hasClipping())
         area = area.intersected(p.transform().mapRect(p.clipBoundingRect()));
     if (area.isEmpty()) {
@@ -137,70 +180,109 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     const double blurMargin = shadow ? 3.0 * blurRadius / f.dpr + 1 : 0;
     const double reach = shadow ? 3.0 * blurRadius / f.dpr + std::hypot(shadowOffset.x(), shadowOffset.y()) + 1 : 0;
 
-    struct Piece {
-        QRectF rect;     // world (painter) coordinates
-        QRegion clip;    // empty: none
-    };
-    std::vector<Piece> pieces;
+    std::vector<QRectF> pieces; // world (painter) coordinates
+    QRegion dirtyWorld;         // empty: everything
     if (f.dirty.empty() || !toRoot.isInvertible()) {
-        pieces.push_back({area, QRegion()});
+        pieces.push_back(area);
     } else {
         const QTransform rootToWorld = toRoot.inverted().toQTransform() * world;
-        for (std::size_t i = 0; i < f.dirty.size(); ++i) {
-            const Rect& d = f.dirty[i];
+        for (const Rect& d : f.dirty) {
             const QRectF piece = rootToWorld.mapRect(QRectF(d.x(), d.y(), d.width(), d.height())).intersected(area);
-            if (piece.isEmpty() || f.own[i].isEmpty())
-                continue;
-            pieces.push_back({piece, rootToWorld.map(f.own[i])});
+            if (!piece.isEmpty())
+                pieces.push_back(piece);
+        }
+        dirtyWorld = rootToWorld.map(f.region);
+    }
+    // A blur reads around what it blurs: the image leaves room for it on every side, or
+    // the shadow's far edge would be cut where the layer's extent ends.
+    const QRectF room = extentWorld.adjusted(-blurMargin, -blurMargin, blurMargin, blurMargin);
+    std::vector<QRect> needed; // whole world points
+    QRect bounds;
+    for (const QRectF& piece : pieces) {
+        const QRectF wanted = room.intersected(piece.adjusted(-reach, -reach, reach, reach));
+        if (wanted.isEmpty())
+            continue;
+        const QPoint topLeft(int(std::floor(wanted.left())), int(std::floor(wanted.top())));
+        const QPoint bottomRight(int(std::ceil(wanted.right())), int(std::ceil(wanted.bottom())));
+        needed.emplace_back(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+        bounds = bounds.united(needed.back());
+    }
+    if (needed.empty()) {
+        p.restore();
+        return;
+    }
+    GroupScratch scratch;
+    const QRectF target(bounds);
+    QImage buffer = scratch.image(0, int(target.width() * f.dpr), int(target.height() * f.dpr), f.dpr);
+    if (buffer.isNull()) {
+        p.restore();
+        return;
+    }
+    // The image is reused: what is read of it (the needed rectangles, and for the shadow
+    // those moved by its offset) is cleared first. Rows of device pixels.
+    const int grow = int(std::ceil(std::hypot(shadowOffset.x(), shadowOffset.y()))) + 1;
+    std::vector<RowSpan> windows(std::size_t(buffer.height()));
+    QRegion drawn; // buffer points
+    for (const QRect& r : needed) {
+        const QRect local = r.translated(-bounds.topLeft()).adjusted(-grow, -grow, grow, grow);
+        drawn += local;
+        const int x0 = std::max(0, int(std::floor(local.left() * f.dpr)));
+        const int x1 = std::min(buffer.width() - 1, int(std::ceil((local.right() + 1) * f.dpr)) - 1);
+        const int y0 = std::max(0, int(std::floor(local.top() * f.dpr)));
+        const int y1 = std::min(buffer.height() - 1, int(std::ceil((local.bottom() + 1) * f.dpr)) - 1);
+        for (int y = y0; y <= y1; ++y) {
+            RowSpan& w = windows[std::size_t(y)];
+            w = w.first > w.last ? RowSpan{x0, x1} : RowSpan{std::min(w.first, x0), std::max(w.last, x1)};
         }
     }
-    p.resetTransform();
-    const double layerOpacity = p.opacity() * opacity;
-    for (const Piece& each : pieces) {
-        const QRectF& piece = each.rect;
-        // A blur reads around what it blurs: the buffer leaves room for it on every side,
-        // or the shadow's far edge would be cut where the layer's extent ends.
-        const QRectF wanted = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()))
-                                  .adjusted(-blurMargin, -blurMargin, blurMargin, blurMargin)
-                                  .intersected(piece.adjusted(-reach, -reach, reach, reach));
-        const QRectF target = QRectF(QPointF(std::floor(wanted.left()), std::floor(wanted.top())),
-                                     QPointF(std::ceil(wanted.right()), std::ceil(wanted.bottom())));
-        if (target.isEmpty())
-            continue;
-        QImage buffer(int(target.width() * f.dpr), int(target.height() * f.dpr), QImage::Format_ARGB32_Premultiplied);
-        if (buffer.isNull())
-            continue;
-        buffer.setDevicePixelRatio(f.dpr);
-        buffer.fill(Qt::transparent);
-        const QTransform intoBuffer = world * QTransform::fromTranslate(-target.left(), -target.top());
-        {
-            QPainter bp(&buffer);
-            bp.setRenderHints(p.renderHints());
-            bp.setTransform(intoBuffer);
-            drawBody(bp, layer, toRoot, f);
+    for (int y = 0; y < buffer.height(); ++y) {
+        const RowSpan w = windows[std::size_t(y)];
+        if (w.first <= w.last) {
+            QRgb* row = reinterpret_cast<QRgb*>(buffer.scanLine(y));
+            std::memset(row + w.first, 0, std::size_t(w.last - w.first + 1) * sizeof(QRgb));
         }
-        p.save();
-        if (!each.clip.isEmpty())
-            p.setClipRegion(each.clip, Qt::IntersectClip);
-        if (shadow) {
-            QImage mask;
-            if (s.shadow.path) {
-                mask = QImage(buffer.size(), QImage::Format_ARGB32_Premultiplied);
-                mask.setDevicePixelRatio(f.dpr);
-                mask.fill(Qt::transparent);
+    }
+    const QTransform intoBuffer = world * QTransform::fromTranslate(-target.left(), -target.top());
+    {
+        QPainter bp(&buffer);
+        bp.setRenderHints(p.renderHints());
+        bp.setClipRegion(drawn);
+        bp.setTransform(intoBuffer);
+        drawBody(bp, layer, toRoot, f);
+    }
+    QRegion compose;
+    for (const QRect& r : needed)
+        compose += r;
+    if (!dirtyWorld.isEmpty())
+        compose &= dirtyWorld;
+    p.resetTransform();
+    p.setClipRegion(compose, Qt::IntersectClip);
+    const double layerOpacity = p.opacity() * opacity;
+    if (shadow) {
+        if (s.shadow.path) {
+            QImage mask(buffer.size(), QImage::Format_ARGB32_Premultiplied);
+            mask.setDevicePixelRatio(f.dpr);
+            mask.fill(Qt::transparent);
+            {
                 QPainter mp(&mask);
                 mp.setRenderHint(QPainter::Antialiasing);
                 mp.setTransform(intoBuffer);
                 mp.fillPath(s.shadow.path->toQPainterPath(), Qt::black);
             }
-            mask = shadowImage(s.shadow.path ? mask : buffer, blurRadius, s.shadow.color.toQColor());
+            mask = shadowImage(mask, blurRadius, s.shadow.color.toQColor());
             p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
             p.drawImage(target.topLeft() + shadowOffset, mask);
+        } else {
+            QImage mask = scratch.image(1, buffer.width(), buffer.height(), f.dpr);
+            if (!mask.isNull()) {
+                shadowInto(buffer, mask, blurRadius, s.shadow.color.toQColor(), windows);
+                p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
+                p.drawImage(target.topLeft() + shadowOffset, mask);
+            }
         }
-        p.setOpacity(layerOpacity);
-        p.drawImage(target.topLeft(), buffer);
-        p.restore();
     }
+    p.setOpacity(layerOpacity);
+    p.drawImage(target.topLeft(), buffer);
     p.restore();
 }
 
@@ -219,12 +301,9 @@ void Renderer::render(QPainter& painter, const Layer& root, double targetHeight,
         return; // only empty rectangles: nothing to repaint
     // Dirty rectangles in root space on whole points (QRegion is only rectangles; any
     // axis direction will do).
-    QRegion covered;
     for (Rect& r : f.dirty) {
         r = r.integral();
-        const QRegion piece(QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height())));
-        f.own.push_back(piece.subtracted(covered));
-        covered += piece;
+        f.region += QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
     }
 
     const graphics::QtCoordinates flip(targetHeight);

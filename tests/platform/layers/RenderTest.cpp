@@ -230,14 +230,37 @@ TEST(Render, RepaintingInPiecesMatchesAWholeRepaint)
         shadow.radius = 3;
         line->setShadow(shadow);
         root->addSublayer(line);
+        // A shadow thrown further than it blurs: what the pieces read of it lies beyond
+        // what they read of the line itself.
+        auto far = ShapeLayer::make();
+        far->setPath(Path::line({20, 80}, {60, 60}));
+        far->setFillColor(std::nullopt);
+        far->setStrokeColor(Color::rgb(0, 0.5, 0));
+        far->setLineWidth(2);
+        Shadow thrown;
+        thrown.opacity = 0.8;
+        thrown.radius = 1;
+        thrown.offset = {9, -9};
+        far->setShadow(thrown);
+        root->addSublayer(far);
         auto group = solid({30, 40, 40, 30}, Color::rgb(1, 0, 0));
         group->setOpacity(0.5);
         group->addSublayer(solid({10, 10, 20, 10}, Color::rgb(0, 1, 0)));
         root->addSublayer(group);
 
         const QImage whole = Renderer::renderToImage(*root, scale);
+        {
+            // Something opaque and shadowed drawn in between, so that any image the
+            // renderer keeps between repaints holds something else than transparency.
+            auto other = rootOf(120, 100);
+            auto cover = solid({0, 0, 120, 100}, Color::rgb(1, 1, 0));
+            cover->setShadow(shadow);
+            other->addSublayer(cover);
+            (void)Renderer::renderToImage(*other, scale);
+        }
         // Wipe the pieces, then repaint only them.
-        const std::vector<Rect> pieces = {Rect(20, 20, 30, 30), Rect(40, 35, 30, 30), Rect(85, 60, 20, 25)};
+        const std::vector<Rect> pieces = {Rect(20, 20, 30, 30), Rect(40, 35, 30, 30), Rect(85, 60, 20, 25),
+                                          Rect(30, 50, 40, 16)};
         QImage partial = whole.copy();
         {
             QPainter p(&partial);
