@@ -23,16 +23,20 @@ using namespace quillory;
 
 // One move, on its own so that `valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*moveOnce*'` counts the instructions of the moves alone; the count
-// of moves made is printed at the end, to divide by.
+// of moves made is printed at the end, to divide by. Returns the area repainted, the
+// sum of the window's separate pieces.
 static long g_moves = 0;
-[[gnu::noinline]] const std::vector<Rect>& moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
-                                const platform::ui::MouseEvent& drag, platform::ui::Window& window)
+[[gnu::noinline]] double moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
+                                  const platform::ui::MouseEvent& drag, platform::ui::Window& window)
 {
     ++g_moves;
     pointer.position = to;
     panel.didMouseDragged(drag);
     window.displayIfNeeded();
-    return window.lastRepaintedRects();
+    double area = 0;
+    for (const Rect& r : window.lastRepaintedRects())
+        area += r.width() * r.height();
+    return area;
 }
 
 static void BM_DragMove(benchmark::State& state)
@@ -71,9 +75,6 @@ static void BM_DragMove(benchmark::State& state)
     pointer.position = item.center();
     panel->didMouseDown({});
     panelWindow.makeKeyAndOrderFront();
-    // Let Qt expose the window, or nothing would really be painted.
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     panel->showWindowAndStartDrag();
     QCoreApplication::processEvents(); // exposed, so each display really paints
     clock.advance(2.0);
@@ -87,11 +88,8 @@ static void BM_DragMove(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         // A move of a few points, as the pointer reports them.
-        const std::vector<Rect>& r = moveOnce(pointer, item.center() + Point(-300 - (i % 40), -400 - (i % 40)), *panel, drag,
-                                panelWindow);
+        area += moveOnce(pointer, item.center() + Point(-300 - (i % 40), -400 - (i % 40)), *panel, drag, panelWindow);
         ++i;
-        for (const Rect& piece : r)
-            area += piece.width() * piece.height();
     }
     state.counters["repaintedPixelsPerMove"] = benchmark::Counter(area / std::max(1, i));
     state.counters["screenPixels"] = 1920.0 * 1080.0;

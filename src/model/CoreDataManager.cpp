@@ -74,6 +74,7 @@ ArrayController& CoreDataManager::arrayController()
         if (platform::Status fetched = controller->fetch(); !fetched.ok())
             foundation::StandardOutput::writeLine(fetched.error().localizedDescription);
         m_arrayController = std::move(controller);
+        scheduleMissingNotifications();
     }
     return *m_arrayController;
 }
@@ -179,6 +180,28 @@ void CoreDataManager::removeOverdueTimers(double olderThan)
     ManagedObjectContextHelper::deleteTimers(olderThan, managedObjectContext());
     UserNotificationCenter::defaultCenter().removeAllDeliveredNotifications();
     sortTimers();
+}
+
+void CoreDataManager::scheduleMissingNotifications()
+{
+    // A schedule that was lost (its state file damaged and set aside) must not silence
+    // the stored timers: each upcoming one the centre does not know is scheduled again
+    // from its record. Nothing else is touched.
+    UserNotificationCenter& center = UserNotificationCenter::defaultCenter();
+    const QDateTime now = foundation::Clock::current().now();
+    std::unordered_map<QString, bool> known;
+    for (const UserNotification& n : center.scheduledNotifications()) {
+        if (n.identifier)
+            known.emplace(*n.identifier, true);
+    }
+    for (const auto& object : m_arrayController->arrangedObjects()) {
+        auto timer = std::dynamic_pointer_cast<Timer>(object);
+        auto notification = timer ? timer->timer_notification() : std::nullopt;
+        if (!notification || !notification->identifier || !notification->deliveryDate
+            || *notification->deliveryDate <= now || known.count(*notification->identifier))
+            continue;
+        center.scheduleNotification(*notification);
+    }
 }
 
 void CoreDataManager::reconcileNotifications()

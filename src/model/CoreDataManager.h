@@ -64,6 +64,7 @@ private:
     // After undo or redo: the records due after now have their notifications scheduled as
     // they stand in the records; the schedule holds nothing else.
     void reconcileNotifications();
+    void scheduleMissingNotifications();
     void tellDelegate();
 
     CoreDataStack m_stack;

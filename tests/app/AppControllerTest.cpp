@@ -6,8 +6,10 @@
 #include "model/CoreDataDataModel.h"
 #include "model/CoreDataStack.h"
 #include "model/FakeDataModel.h"
+#include "platform/data/ArrayController.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
@@ -16,11 +18,15 @@
 #include "statusitem/QuickDescriptionFakes.h"
 #include "support/ManualClockFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace quillory;
 using namespace testsupport;
@@ -232,4 +238,55 @@ TEST_F(AppTest, ALaterLaunchLeavesThePopoverClosed)
     later.applicationDidFinishLaunching();
     EXPECT_FALSE(later.appController()->presentPopover());
     EXPECT_FALSE(later.appController()->hasPopover() && later.appController()->tableViewPopover().isShown());
+}
+
+// After each store change the list is given the active store's array controller again,
+// so a store that replaced its controller is what the list shows.
+TEST_F(AppTest, AStoreChangeHandsTheListTheStoresArrayControllerAgain)
+{
+    fakeStore = true;
+    launch();
+    EXPECT_EQ(app->tableViewController().arrayController(), nullptr);
+    platform::data::ArrayController replaced;
+    fake->controller = &replaced;
+    fake->storeDelegate->dataModelDidChange(*fake);
+    EXPECT_EQ(app->tableViewController().arrayController(), nullptr) << "not within the report";
+    clock.runPosted();
+    clock.runPosted();
+    EXPECT_EQ(app->tableViewController().arrayController(), &replaced);
+    fake->controller = nullptr;
+    fake->storeDelegate->dataModelDidChange(*fake);
+    clock.runPosted();
+    clock.runPosted();
+    EXPECT_EQ(app->tableViewController().arrayController(), nullptr);
+}
+
+// However the program ends, will-terminate runs once and the store is saved, and the
+// loop ends with status 0.
+TEST_F(AppTest, EveryWayOfEndingSavesTheStore)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+    } cases[] = {
+        {"terminate", [] { platform::ui::Application::shared().terminate(); }},
+        {"quit", [] { QCoreApplication::quit(); }},
+        {"SIGTERM", [] { ::raise(SIGTERM); }},
+        {"SIGINT", [] { ::raise(SIGINT); }},
+    };
+    auto& application = platform::ui::Application::shared();
+    for (const Case& c : cases) {
+        fakeStore = true;
+        AppDelegate delegate([this] { return std::make_unique<AppController>(environment()); });
+        application.setDelegate(&delegate);
+        QTimer::singleShot(0, [&] {
+            fake->calls.clear();
+            c.end();
+        });
+        const int status = application.run();
+        application.setDelegate(nullptr);
+        EXPECT_EQ(status, 0) << c.what;
+        ASSERT_NE(delegate.appController(), nullptr) << c.what;
+        EXPECT_EQ(fake->calls, QStringList{"save"}) << c.what;
+    }
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace e2e {
@@ -69,6 +70,8 @@ QProcess* Desktop::launch(const QString& program, const QStringList& arguments)
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment());
     process->setProcessChannelMode(QProcess::SeparateChannels);
+    // Should the test itself be killed (a CI time-out), its programs end with it.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process->start(program, arguments);
     if (!process->waitForStarted(5000)) {
         m_error = QStringLiteral("could not start %1").arg(program);
@@ -184,8 +187,28 @@ void Desktop::setVariable(const QString& name, const QString& value)
 
 bool Desktop::startNotificationServer(const QString& dunstConfig)
 {
-    QProcess* bus = launch(QStringLiteral("dbus-daemon"),
-                           {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    // A session bus that starts no services: a call to the notification service before
+    // our dunst owns it would otherwise start another dunst, with its default settings.
+    const QString busConfig = m_files.filePath(QStringLiteral("session-bus.conf"));
+    QFile file(busConfig);
+    if (!m_files.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig>\n"
+                   "  <type>session</type>\n"
+                   "  <listen>unix:tmpdir=/tmp</listen>\n"
+                   "  <policy context=\"default\">\n"
+                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                   "    <allow eavesdrop=\"true\"/>\n"
+                   "    <allow own=\"*\"/>\n"
+                   "  </policy>\n"
+                   "</busconfig>\n") < 0) {
+        m_error = QStringLiteral("could not write %1").arg(busConfig);
+        return false;
+    }
+    file.close();
+    QProcess* bus = launch(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + busConfig,
+                                                           QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!bus)
         return false;
     QString address;

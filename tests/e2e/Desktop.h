@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,7 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QProcess* m_tray = nullptr;
     QProcessEnvironment m_variables;
+    QTemporaryDir m_files;
 };
 
 // One of our programs on the desktop (the tray probe unless told): reads its report

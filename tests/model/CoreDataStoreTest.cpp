@@ -436,3 +436,25 @@ TEST_F(Store, AFailedSaveIsReportedPrintedAndStops)
 }
 
 } // namespace
+
+// The schedule lives beside the store; when it is gone (its file damaged and set aside)
+// the stored timers are scheduled again from their records at the next start.
+TEST_F(Store, TimersWhoseScheduleWasLostAreScheduledAgainAtStart)
+{
+    open().addTimer(QStringLiteral("Tea"), in(0), in(300));
+    open().addTimer(QStringLiteral("Old"), in(-600), in(-60));
+    const UserNotification tea = *notificationAt(0);
+    model.reset();
+    clock.runPosted();
+    stopCenter();
+    QFile::remove(statePath());
+    startCenter();
+    ASSERT_EQ(center->scheduledCount(), 0u);
+
+    ASSERT_EQ(open().numberOfTimers(), 2);
+    ASSERT_EQ(center->scheduledNotifications().size(), 1u) << "only the upcoming one";
+    EXPECT_EQ(center->scheduledNotifications().front(), tea);
+    clock.advance(300);
+    ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+    EXPECT_EQ(center->deliveredNotifications().front().identifier, tea.identifier);
+}

@@ -10,6 +10,8 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QProcess>
 #include <QSettings>
@@ -122,15 +124,23 @@ GtkThemeSettings GtkThemeSettings::fromDesktop()
     return fromSettingsFile(config + QStringLiteral("/gtk-3.0/settings.ini"));
 }
 
+QStringList GtkThemeSettings::desktopFiles()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return {config + QStringLiteral("/gtk-3.0/settings.ini"), config + QStringLiteral("/dconf/user")};
+}
+
 class DesktopAppearance::Listener : public QObject {
     Q_OBJECT
 public:
-    Listener(DesktopAppearance& owner, QDBusConnection bus, GtkReader gtk)
+    Listener(DesktopAppearance& owner, QDBusConnection bus, GtkReader gtk, const QStringList& gtkFiles)
         : m_owner(owner)
         , m_bus(std::move(bus))
         , m_gtkReader(std::move(gtk))
+        , m_gtkFiles(gtkFiles)
     {
         m_gtk = m_gtkReader ? m_gtkReader() : GtkThemeSettings{};
+        watchGtkFiles();
         if (!m_bus.isConnected())
             return;
         m_watcher = new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -188,6 +198,33 @@ private slots:
     }
 
 private:
+    // Files are often replaced rather than written, so their folders are watched too.
+    void watchGtkFiles()
+    {
+        if (m_gtkFiles.isEmpty() || !m_gtkReader)
+            return;
+        if (!m_fileWatcher) {
+            m_fileWatcher = new QFileSystemWatcher(this);
+            connect(m_fileWatcher, &QFileSystemWatcher::fileChanged, this, &Listener::gtkFilesChanged);
+            connect(m_fileWatcher, &QFileSystemWatcher::directoryChanged, this, &Listener::gtkFilesChanged);
+        }
+        const QStringList watched = m_fileWatcher->files() + m_fileWatcher->directories();
+        for (const QString& file : m_gtkFiles) {
+            const QString folder = QFileInfo(file).absolutePath();
+            if (QFileInfo::exists(file) && !watched.contains(file))
+                m_fileWatcher->addPath(file);
+            if (QFileInfo::exists(folder) && !watched.contains(folder))
+                m_fileWatcher->addPath(folder);
+        }
+    }
+
+    void gtkFilesChanged()
+    {
+        watchGtkFiles();
+        // The portal's own scheme, when it has one, decides; the GTK settings wait.
+        update([&] { m_gtk = m_gtkReader(); });
+    }
+
     void ownerChanged(const QString&, const QString&, const QString& newOwner)
     {
         update([&] {
@@ -238,6 +275,8 @@ private:
     DesktopAppearance& m_owner;
     QDBusConnection m_bus;
     GtkReader m_gtkReader;
+    QStringList m_gtkFiles;
+    QFileSystemWatcher* m_fileWatcher = nullptr;
     GtkThemeSettings m_gtk;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_connected = false;
@@ -246,8 +285,8 @@ private:
     std::optional<AccentColor> m_accent;
 };
 
-DesktopAppearance::DesktopAppearance(QDBusConnection bus, GtkReader gtk)
-    : m_listener(std::make_unique<Listener>(*this, std::move(bus), std::move(gtk)))
+DesktopAppearance::DesktopAppearance(QDBusConnection bus, GtkReader gtk, const QStringList& gtkFiles)
+    : m_listener(std::make_unique<Listener>(*this, std::move(bus), std::move(gtk), gtkFiles))
 {
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -21,17 +22,22 @@ struct GtkThemeSettings {
     static GtkThemeSettings fromDesktop();
     // Reads a GTK settings.ini; missing or unreadable gives the defaults.
     static GtkThemeSettings fromSettingsFile(const QString& path);
+    // The files whose change may change fromDesktop()'s answer: settings.ini and the
+    // dconf database behind gsettings.
+    static QStringList desktopFiles();
 };
 
 // The desktop's appearance: the settings portal's colour scheme and accent over D-Bus,
-// else the GTK theme name. A change of either is announced only when it comes from
-// the portal's own bus name; the portal's coming and going is followed.
+// else the GTK theme name. A portal change is announced only when it comes from the
+// portal's own bus name; the portal's coming and going is followed. Without a portal,
+// the GTK settings are read again when one of `gtkFiles` changes.
 class DesktopAppearance final : public Appearance {
 public:
     using GtkReader = std::function<GtkThemeSettings()>;
 
     explicit DesktopAppearance(QDBusConnection bus = QDBusConnection::sessionBus(),
-                               GtkReader gtk = &GtkThemeSettings::fromDesktop);
+                               GtkReader gtk = &GtkThemeSettings::fromDesktop,
+                               const QStringList& gtkFiles = GtkThemeSettings::desktopFiles());
     // Leaves the bus: no change reaches this object afterwards.
     ~DesktopAppearance() override;
 

@@ -421,8 +421,9 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
         return;
     }
     const std::optional<QStringList> caps = server->capabilities();
-    // Servers that read markup would read it in the user's text: escape unless the
-    // service says it shows plain text.
+    // Servers that read markup read it in the body only, so the body is escaped unless
+    // the service says it shows plain text; the summary is always plain (escaping it
+    // would show the entities themselves).
     const bool markup = !caps || caps->contains(QStringLiteral("body-markup"));
     auto text = [markup](const QString& s) { return markup ? s.toHtmlEscaped() : s; };
 
@@ -430,7 +431,7 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
     message.appName = m_options.appName;
     message.appIcon = m_options.appIcon;
     message.replacesId = replacesId;
-    message.summary = text(n.title);
+    message.summary = n.title;
     message.body = text(n.subtitle.isEmpty() ? n.informativeText : n.subtitle + QLatin1Char('\n') + n.informativeText);
     if (!caps || caps->contains(QStringLiteral("actions"))) {
         message.actions << defaultActionKey << QString();

@@ -1,7 +1,8 @@
-// add <seconds> <description>: stores a timer due that many seconds from now, with its
-//   notification in the schedule, as the program does when a drag ends.
+// The timer store as the program keeps it, found through HOME and the XDG folders:
+// add [--without-schedule] <seconds> <description>: stores a timer due that many seconds
+//   from now, as the program does when a drag ends, with its notification in the
+//   program's schedule file or (a schedule that was lost) without.
 // list: one line per timer, "timer <due ms> <start ms> <description>", in store order.
-// The store and schedule are the program's own, found through HOME and the XDG folders.
 #include "model/CoreDataManager.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
 
@@ -22,7 +23,7 @@ void print(const QString& line)
 
 int usage()
 {
-    std::fputs("usage: e2e_store_tool add <seconds> <description> | list\n", stderr);
+    std::fputs("usage: e2e_store_tool add [--without-schedule] <seconds> <description> | list\n", stderr);
     return 2;
 }
 
@@ -31,30 +32,30 @@ int usage()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
+    QStringList args = app.arguments().mid(1);
+    const bool withSchedule = !args.removeOne(QStringLiteral("--without-schedule"));
+    const bool add = args.size() == 3 && args[0] == QLatin1String("add");
+    const bool list = args.size() == 1 && args[0] == QLatin1String("list") && withSchedule;
+    bool ok = false;
+    const double seconds = add ? args[1].toDouble(&ok) : 0;
+    if (!list && !ok)
         return usage();
 
-    // The schedule file is the program's; nothing is shown from here.
+    // Nothing is shown from here: the centre only keeps the schedule file, and only
+    // when a timer is added with it.
     UserNotificationCenter::Options options;
-    if (args[0] == QLatin1String("add"))
+    if (add && withSchedule)
         options.statePath = UserNotificationCenter::standardStatePath();
     UserNotificationCenter center(std::move(options));
     UserNotificationCenter::setDefaultCenter(&center);
-
-    int status = 0;
     {
         quillory::CoreDataManager manager;
-        if (args[0] == QLatin1String("add") && args.size() == 3) {
-            bool ok = false;
-            const double seconds = args[1].toDouble(&ok);
-            if (!ok)
-                return usage();
+        if (add) {
             const QDateTime now = QDateTime::currentDateTimeUtc();
             const QDateTime due = now.addMSecs(qint64(seconds * 1000));
             manager.addTimer(args[2], true, now, due);
             print(QStringLiteral("added %1").arg(due.toMSecsSinceEpoch()));
-        } else if (args[0] == QLatin1String("list") && args.size() == 1) {
+        } else {
             const int count = manager.count();
             for (int i = 0; i < count; ++i) {
                 const quillory::TimerValues t = manager.timer(i);
@@ -63,11 +64,9 @@ int main(int argc, char** argv)
                           .arg(t.startDate.toMSecsSinceEpoch())
                           .arg(t.description));
             }
-        } else {
-            status = usage();
         }
     }
     center.flush();
     UserNotificationCenter::setDefaultCenter(nullptr);
-    return status;
+    return 0;
 }

@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -171,6 +174,39 @@ TEST_F(DesktopAppearanceTest, NothingReachesADestroyedAppearance)
     portal.emitChange("color-scheme", 2u);
     ASSERT_TRUE(processUntil([&] { return seen.count == 1; }));
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(DesktopAppearanceTest, WithoutPortalAChangedGtkSettingsFileIsReadAndAnnounced)
+{
+    // A desktop without the portal switches its theme by writing settings.ini: creating
+    // it the first time, usually replacing it afterwards.
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(DesktopAppearance::portalService));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    const auto write = [&](const QByteArray& text) {
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        ASSERT_TRUE(file.commit());
+    };
+    DesktopAppearance appearance(QDBusConnection::sessionBus(), [&] { return GtkThemeSettings::fromSettingsFile(path); },
+                                 {path});
+    ChangeCounter seen(appearance);
+    EXPECT_FALSE(appearance.isDark());
+
+    write("[Settings]\ngtk-theme-name=Adwaita-dark\n");
+    ASSERT_TRUE(processUntil([&] { return seen.count == 1; }));
+    EXPECT_TRUE(appearance.isDark());
+    write("[Settings]\ngtk-theme-name=Adwaita\n");
+    ASSERT_TRUE(processUntil([&] { return seen.count == 2; }));
+    EXPECT_FALSE(appearance.isDark());
+    // Written again unchanged: nothing to announce; then the dark preference.
+    write("[Settings]\ngtk-theme-name=Adwaita\n");
+    write("[Settings]\ngtk-application-prefer-dark-theme=1\n");
+    ASSERT_TRUE(processUntil([&] { return seen.count == 3; }));
+    EXPECT_TRUE(appearance.isDark());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(seen.count, 3);
 }
 
 TEST(GtkThemeSettingsTest, ReadsTheSettingsFile)

@@ -116,11 +116,13 @@ private:
     SystemLog::Sink m_previousSink;
 };
 
-TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedTextAndLaterFirst)
+TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithAPlainSummaryAnEscapedBodyAndLaterFirst)
 {
     start();
-    center->scheduleNotification(timerNotification(QStringLiteral("A"), clock.now().addSecs(60),
-                                                   QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>")));
+    UserNotification n = timerNotification(QStringLiteral("A"), clock.now().addSecs(60),
+                                           QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>"));
+    n.informativeText = QStringLiteral("<i>5</i> minutes & <a href=\"x\">timer</a>");
+    center->scheduleNotification(n);
     clock.advance(59);
     waitFor([] { return false; }, 30);
     EXPECT_TRUE(fake->notifies.empty());
@@ -131,8 +133,9 @@ TEST_F(Center, DeliversAtTheDueTimeToTheServiceWithEscapedTextAndLaterFirst)
 
     const NotifyCall& call = fake->notifies.front();
     EXPECT_EQ(call.appName, QStringLiteral("Quillory"));
-    EXPECT_EQ(call.summary, QStringLiteral("&lt;b&gt;tea&lt;/b&gt; &amp; &lt;img src=&quot;/etc/passwd&quot;/&gt;"));
-    EXPECT_EQ(call.body, QStringLiteral("5 minutes timer"));
+    // Servers never read markup in the summary: the title goes as typed.
+    EXPECT_EQ(call.summary, QStringLiteral("<b>tea</b> & <img src=\"/etc/passwd\"/>"));
+    EXPECT_EQ(call.body, QStringLiteral("&lt;i&gt;5&lt;/i&gt; minutes &amp; &lt;a href=&quot;x&quot;&gt;timer&lt;/a&gt;"));
     EXPECT_EQ(call.actions, (QStringList{"default", "", UserNotificationCenter::actionButtonKey, "Later",
                                          "RemindMeIn5Minutes", "Remind Me in 5 Minutes", "RemindMeIn1Hour",
                                          "Remind Me in an Hour", "RemindMeTomorrow", "Remind Me Tomorrow", "Ignore",

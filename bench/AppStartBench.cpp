@@ -1,0 +1,79 @@
+// From nothing to the status item docked: the central controller's whole construction
+// (defaults, status item and views, store opened and read, list, notification
+// handler, gesture coordinator with its drag panel), with an empty store and with
+// 10,000 timers. Headless: the tray is a fake, windows are offscreen.
+#include "app/AppController.h"
+#include "model/CoreDataDataModel.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/usernotifications/UserNotificationCenter.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+QString storePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/io.tessaly.Quillory/Quillory.storedata");
+}
+
+void fillStore(int timers)
+{
+    QFile::remove(storePath());
+    if (timers == 0)
+        return;
+    quillory::CoreDataDataModel store;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < timers; ++i)
+        store.addTimer(QStringLiteral("timer %1").arg(i), false, now, now.addSecs(600 + i * 7));
+    store.save();
+}
+
+void BM_StartToIconDocked(benchmark::State& state)
+{
+    fillStore(int(state.range(0)));
+    for (auto _ : state) {
+        platform::ui::StatusBar bar(std::make_unique<platform::x11::FakeSystemTray>());
+        quillory::AppController::Environment environment;
+        environment.statusBar = &bar;
+        auto app = std::make_unique<quillory::AppController>(std::move(environment));
+        benchmark::DoNotOptimize(app.get());
+        state.PauseTiming();
+        app.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToIconDocked)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quillory-bench-XXXXXX"));
+    const QByteArray root = home.path().toUtf8();
+    ::setenv("HOME", root.constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    ::setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    // Deliveries are only logged: no notification service is asked.
+    platform::usernotifications::UserNotificationCenter center({});
+    platform::usernotifications::UserNotificationCenter::setDefaultCenter(&center);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    platform::usernotifications::UserNotificationCenter::setDefaultCenter(nullptr);
+    return 0;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The program itself on a private desktop with a tray: started and stopped by its
+// process id, its icon found in the tray, its store file read back.
+#include "Desktop.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+
+namespace e2e {
+
+struct StoredTimer {
+    QString description;
+    QDateTime created;
+    QDateTime due;
+};
+
+inline QString dataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/io.tessaly.Quillory");
+}
+
+inline QString configDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/io.tessaly.Quillory");
+}
+
+// Where the program keeps its schedule (as the notification centre finds it).
+inline QString stateDir()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/io.tessaly.Quillory");
+}
+
+// The timers of the store, read through the store tool so that the test never depends
+// on the file's layout.
+inline std::vector<StoredTimer> readStore()
+{
+    std::vector<StoredTimer> timers;
+    QProcess tool;
+    tool.start(QStringLiteral(QUILLORY_STORE_TOOL), {QStringLiteral("list")});
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return timers;
+    static const QRegularExpression line(QStringLiteral(R"(^timer (-?\d+) (-?\d+) (.*)$)"));
+    for (const QString& l : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto m = line.match(l);
+        if (!m.hasMatch())
+            continue;
+        StoredTimer timer;
+        timer.due = QDateTime::fromMSecsSinceEpoch(m.captured(1).toLongLong(), Qt::UTC);
+        timer.created = QDateTime::fromMSecsSinceEpoch(m.captured(2).toLongLong(), Qt::UTC);
+        timer.description = m.captured(3);
+        timers.push_back(timer);
+    }
+    return timers;
+}
+
+// Settings written before a start: the first-launch popover stays closed.
+inline bool writeNotFirstLaunch()
+{
+    QDir().mkpath(configDir());
+    QFile file(configDir() + QStringLiteral("/defaults.json"));
+    return file.open(QIODevice::WriteOnly) && file.write("{\"io.tessaly.Quillory.FirstLaunch\": false}\n") > 0;
+}
+
+// The mapping on this 1080-point-high screen: six hours over the height, less the
+// 50-point dead zone, in whole minutes.
+inline qint64 expectedSeconds(double distance)
+{
+    const double raw = std::round(21600.0 / Desktop::height * (distance - 50));
+    return qint64(std::max(raw - std::fmod(raw, 60.0), 60.0));
+}
+
+inline bool isDark(QRgb c) { return qGray(c) < 110; }
+inline bool isLight(QRgb c) { return qGray(c) > 200; }
+
+inline int countIn(const QImage& image, const QRect& box, bool (*test)(QRgb))
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += image.valid(x, y) && test(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    // A desktop with a tray, and no store, settings or schedule of an earlier case.
+    void SetUp() override
+    {
+        for (const QString& dir : {dataDir(), configDir(), stateDir()})
+            QDir(dir).removeRecursively();
+        ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    }
+
+    QString xdotool(const QStringList& args) { return desktop.run(QStringLiteral("xdotool"), args); }
+    void moveTo(QPoint p) { xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}); }
+    void pause(double seconds) { e2e::waitFor([] { return false; }, seconds); }
+
+    // Starts the program and waits for its icon in the tray; the icon's rectangle.
+    QRect startProgram()
+    {
+        program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+        if (!program)
+            return {};
+        QRect icon;
+        static const QRegularExpression line(QStringLiteral(R"("quillory": \("quillory" "quillory"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+        e2e::waitFor(
+            [&] {
+                const QString tree = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+                auto it = line.globalMatch(tree);
+                while (it.hasNext()) {
+                    const auto m = it.next();
+                    const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                                  m.captured(2).toInt());
+                    // The docked icon: small, in the tray at the top right.
+                    if (r.width() <= 48 && r.height() <= 48 && r.x() > Desktop::width / 2 && r.y() >= 0 && r.y() < 40) {
+                        icon = r;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10);
+        pause(0.5); // the first frames and the dock settle
+        return icon;
+    }
+    void stopProgram()
+    {
+        if (!program)
+            return;
+        ::kill(pid_t(program->processId()), SIGTERM);
+        EXPECT_TRUE(program->waitForFinished(5000));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
+        program = nullptr;
+    }
+    QString focusedWindowName() { return xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed(); }
+
+    void click(QPoint p)
+    {
+        moveTo(p);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    Desktop desktop;
+    QProcess* program = nullptr;
+};
+
+} // namespace e2e
