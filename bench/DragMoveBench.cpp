@@ -7,6 +7,7 @@
 #include "statusitem/StatusItemViewManager.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/layers/Renderer.h"
 #include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Window.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    platform::layers::Renderer::limitPaintThreads(); // as the program does
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 
 #include <QPainterPath>
 #include <QRegion>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -335,6 +336,11 @@ QImage Renderer::renderToImage(const Layer& root, double scale, std::optional<Re
     p.setTransform(QTransform::fromTranslate(-a.x(), a.y()));
     render(p, root, a.height(), {});
     return image;
+}
+
+void Renderer::limitPaintThreads()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 void Renderer::setDebugOutlines(bool on)
