@@ -99,14 +99,23 @@ void blurColumns(const Plane& in, Plane& out, int r, const std::vector<std::uint
 {
     const int h = in.h;
     sums.assign(std::size_t(in.w), 0);
-    auto add = [&](int y, int sign) {
+    // Entering and leaving rows in loops of their own, simple enough to vectorise.
+    auto add = [&](int y) {
         const Run run = in.runs[std::size_t(y)];
         const std::uint8_t* src = in.row(y);
+        int* sum = sums.data();
         for (int x = run.first; x <= run.last; ++x)
-            sums[std::size_t(x)] += sign * src[x];
+            sum[x] += src[x];
+    };
+    auto subtract = [&](int y) {
+        const Run run = in.runs[std::size_t(y)];
+        const std::uint8_t* src = in.row(y);
+        int* sum = sums.data();
+        for (int x = run.first; x <= run.last; ++x)
+            sum[x] -= src[x];
     };
     for (int k = -r; k <= r; ++k)
-        add(std::clamp(k, 0, h - 1), 1);
+        add(std::clamp(k, 0, h - 1));
     for (int y = 0; y < h; ++y) {
         Run reach{in.w, -1};
         for (int k = -r; k <= r; ++k) {
@@ -119,8 +128,8 @@ void blurColumns(const Plane& in, Plane& out, int r, const std::vector<std::uint
         std::uint8_t* dst = out.rewrite(y, reach);
         for (int x = reach.first; x <= reach.last; ++x)
             dst[x] = quotient[std::size_t(sums[std::size_t(x)])];
-        add(std::min(y + r + 1, h - 1), 1);
-        add(std::max(y - r, 0), -1);
+        add(std::min(y + r + 1, h - 1));
+        subtract(std::max(y - r, 0));
     }
 }
 
