@@ -183,6 +183,10 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
 
     std::vector<QRectF> pieces; // world (painter) coordinates
     QRegion dirtyWorld;         // empty: everything
+    // What casts a shadow into a piece may lie outside it: the body is drawn for the
+    // pieces grown by the reach.
+    Frame body;
+    const Frame* bodyFrame = &f;
     if (f.dirty.empty() || !toRoot.isInvertible()) {
         pieces.push_back(area);
     } else {
@@ -193,6 +197,18 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
                 pieces.push_back(piece);
         }
         dirtyWorld = rootToWorld.map(f.region);
+        const double scale = std::sqrt(std::fabs(rootToWorld.determinant()));
+        if (reach > 0 && scale > 0) {
+            const double grow = std::ceil(reach / scale);
+            body.dpr = f.dpr;
+            for (const Rect& d : f.dirty) {
+                const Rect r = d.insetBy(-grow, -grow);
+                body.dirty.push_back(r);
+                body.dirtyBounds = body.dirtyBounds.united(r);
+                body.region += QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
+            }
+            bodyFrame = &body;
+        }
     }
     // A blur reads around what it blurs: the image leaves room for it on every side, or
     // the shadow's far edge would be cut where the layer's extent ends.
@@ -249,7 +265,7 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
         bp.setRenderHints(p.renderHints());
         bp.setClipRegion(drawn);
         bp.setTransform(intoBuffer);
-        drawBody(bp, layer, toRoot, f);
+        drawBody(bp, layer, toRoot, *bodyFrame);
     }
     QRegion compose;
     for (const QRect& r : needed)

@@ -285,6 +285,45 @@ TEST(Render, RepaintingInPiecesMatchesAWholeRepaint)
     }
 }
 
+TEST(Render, AGroupsShadowReachesIntoAPieceFromSublayersOutsideIt)
+{
+    // A piece that touches only the shadow of a group: the sublayers casting it lie
+    // outside the piece and must still be drawn into the group's image.
+    auto root = rootOf(80, 60);
+    root->setBackgroundColor(Color::white());
+    auto group = Layer::make();
+    group->setFrame(Rect(10, 20, 30, 30));
+    group->addSublayer(solid({0, 0, 30, 30}, Color::rgb(0, 0, 1)));
+    Shadow shadow;
+    shadow.opacity = 1;
+    shadow.radius = 6;
+    shadow.offset = {6, -6};
+    group->setShadow(shadow);
+    root->addSublayer(group);
+    const QImage whole = Renderer::renderToImage(*root);
+    ASSERT_LT(whole.pixelColor(43, 46).red(), 200) << "the shadow lies right of and below the square";
+
+    const Rect piece(42, 10, 8, 8); // y-up: below the square's bottom right, in its shadow
+    QImage partial = whole.copy();
+    {
+        QPainter p(&partial);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRectF(piece.x(), 60 - piece.maxY(), piece.width(), piece.height()), QColor(255, 0, 255));
+    }
+    {
+        QPainter p(&partial);
+        Renderer::render(p, *root, 60, {piece});
+    }
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const QColor a = whole.pixelColor(x, y), b = partial.pixelColor(x, y);
+            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue())});
+        }
+    EXPECT_LE(worst, 2);
+}
+
 TEST(Render, AShadowedLineReportsPiecesAlongItselfNotItsBox)
 {
     auto root = rootOf(1000, 1000);
