@@ -7,6 +7,7 @@
 #include "statusitem/StatusItemViewManager.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/layers/Renderer.h"
 #include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Window.h"
@@ -15,16 +16,21 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 using platform::graphics::Point;
 using platform::graphics::Rect;
 using namespace quillory;
 
 // One move, on its own so that `valgrind --tool=callgrind --collect-atstart=no
-// --toggle-collect='*moveOnce*'` counts the instructions of the moves alone.
-// Returns the area repainted, the sum of the window's separate pieces.
+// --toggle-collect='*moveOnce*'` counts the instructions of the moves alone; the count
+// of moves made is printed at the end, to divide by. Returns the area repainted, the
+// sum of the window's separate pieces.
+static long g_moves = 0;
 [[gnu::noinline]] double moveOnce(platform::ui::FakePointer& pointer, Point to, PanelViewController& panel,
                                   const platform::ui::MouseEvent& drag, platform::ui::Window& window)
 {
+    ++g_moves;
     pointer.position = to;
     panel.didMouseDragged(drag);
     window.displayIfNeeded();
@@ -98,8 +104,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    platform::layers::Renderer::limitPaintThreads(); // as the program does
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::fprintf(stderr, "moves: %ld\n", g_moves);
     return 0;
 }

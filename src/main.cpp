@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "core/EntryPoint.h"
+#include "platform/layers/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/Window.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     quillory::installTranslations();
+    platform::layers::Renderer::limitPaintThreads();
 
     // What the X11 desktop does for our windows beyond Qt (none off X11).
     const auto hooks = platform::ui::DesktopWindowHooks::forDisplay();

@@ -15,6 +15,10 @@
 #include "support/ManualClockFixture.h"
 #include "toolkit/QuilloryAppearance.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using platform::foundation::Clock;
 using platform::graphics::Point;
 using platform::graphics::Rect;
@@ -327,6 +331,59 @@ TEST_F(PanelTest, MidDragPictureShowsOvalLinePopoverAndClock)
     const QColor face = at(popover.origin + Point(30, popover.height() / 2 + 12));
     EXPECT_GT(face.alpha(), 250) << "the popover's body";
     EXPECT_LT(popover.maxX(), oval.minX() + 1);
+}
+
+} // namespace
+
+namespace {
+
+double distanceToSegment(Point p, Point a, Point b)
+{
+    const Point ab = b - a;
+    const double length2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length2, 0.0, 1.0) : 0.0;
+    return p.distanceTo(a + ab * t);
+}
+
+// A move of a few points repaints the old and new places of the oval and the popover and
+// pieces along the line, not the box around all of them.
+TEST_F(PanelTest, AMoveRepaintsOnlyNearTheOvalTheLineAndThePopover)
+{
+    press();
+    start();
+    const Point to = itemCentre() + Point(-300, -400);
+    drag(to);
+    clock.advance(5.0); // springs settle
+    panelWindow.displayIfNeeded();
+    const Rect ovalBefore = panel->draggedView().frame();
+    const Rect popoverBefore = panel->timerDisplayPopover().frame();
+    const Point lineStart = panel->statusItemPointInWindowForLineLayerStartPoint();
+
+    drag(to + Point(-3, -4));
+    panelWindow.displayIfNeeded();
+    const Rect ovalAfter = panel->draggedView().frame();
+    const Rect popoverAfter = panel->timerDisplayPopover().frame();
+    ASSERT_NE(ovalAfter, ovalBefore);
+
+    const std::vector<Rect>& pieces = panelWindow.lastRepaintedRects();
+    ASSERT_FALSE(pieces.empty());
+    double area = 0;
+    for (const Rect& piece : pieces) {
+        area += piece.width() * piece.height();
+        // Shadows and antialiasing reach a little beyond what casts them.
+        const double slack = 24;
+        const bool nearOval = piece.intersects(ovalBefore.united(ovalAfter).insetBy(-slack, -slack));
+        const bool nearPopover = piece.intersects(popoverBefore.united(popoverAfter).insetBy(-slack, -slack));
+        const double halfDiagonal = std::hypot(piece.width(), piece.height()) / 2;
+        const bool nearLine = std::min(distanceToSegment(piece.center(), lineStart, ovalBefore.center()),
+                                       distanceToSegment(piece.center(), lineStart, ovalAfter.center()))
+            <= halfDiagonal + slack;
+        EXPECT_TRUE(nearOval || nearPopover || nearLine)
+            << "piece at " << piece.x() << "," << piece.y() << " " << piece.width() << "x" << piece.height();
+    }
+    const Rect box = panelWindow.lastRepaintedRect();
+    EXPECT_GT(box.width() * box.height(), 100000) << "the line spans a large box";
+    EXPECT_LT(area, 0.4 * box.width() * box.height()) << "yet only pieces of it are repainted";
 }
 
 } // namespace

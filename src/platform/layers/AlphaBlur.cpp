@@ -74,7 +74,18 @@ void blurRows(const Plane& in, Plane& out, int r, const std::vector<std::uint8_t
         int sum = 0;
         for (int k = -r; k <= r; ++k)
             sum += src[std::clamp(wide.first + k, 0, w - 1)];
-        for (int x = wide.first; x <= wide.last; ++x) {
+        // Clamped reads only where the window crosses an edge of the row.
+        const int inner0 = std::max(wide.first, r), inner1 = std::min(wide.last, w - 2 - r);
+        int x = wide.first;
+        for (; x < inner0 && x <= wide.last; ++x) {
+            dst[x] = quotient[std::size_t(sum)];
+            sum += src[std::min(x + r + 1, w - 1)] - src[std::max(x - r, 0)];
+        }
+        for (; x <= inner1; ++x) {
+            dst[x] = quotient[std::size_t(sum)];
+            sum += src[x + r + 1] - src[x - r];
+        }
+        for (; x <= wide.last; ++x) {
             dst[x] = quotient[std::size_t(sum)];
             sum += src[std::min(x + r + 1, w - 1)] - src[std::max(x - r, 0)];
         }
@@ -88,14 +99,23 @@ void blurColumns(const Plane& in, Plane& out, int r, const std::vector<std::uint
 {
     const int h = in.h;
     sums.assign(std::size_t(in.w), 0);
-    auto add = [&](int y, int sign) {
+    // Entering and leaving rows in loops of their own, simple enough to vectorise.
+    auto add = [&](int y) {
         const Run run = in.runs[std::size_t(y)];
         const std::uint8_t* src = in.row(y);
+        int* sum = sums.data();
         for (int x = run.first; x <= run.last; ++x)
-            sums[std::size_t(x)] += sign * src[x];
+            sum[x] += src[x];
+    };
+    auto subtract = [&](int y) {
+        const Run run = in.runs[std::size_t(y)];
+        const std::uint8_t* src = in.row(y);
+        int* sum = sums.data();
+        for (int x = run.first; x <= run.last; ++x)
+            sum[x] -= src[x];
     };
     for (int k = -r; k <= r; ++k)
-        add(std::clamp(k, 0, h - 1), 1);
+        add(std::clamp(k, 0, h - 1));
     for (int y = 0; y < h; ++y) {
         Run reach{in.w, -1};
         for (int k = -r; k <= r; ++k) {
@@ -108,8 +128,8 @@ void blurColumns(const Plane& in, Plane& out, int r, const std::vector<std::uint
         std::uint8_t* dst = out.rewrite(y, reach);
         for (int x = reach.first; x <= reach.last; ++x)
             dst[x] = quotient[std::size_t(sums[std::size_t(x)])];
-        add(std::min(y + r + 1, h - 1), 1);
-        add(std::max(y - r, 0), -1);
+        add(std::min(y + r + 1, h - 1));
+        subtract(std::max(y - r, 0));
     }
 }
 
@@ -144,6 +164,90 @@ int lastPainted(const QRgb* px, int w)
     return last;
 }
 
+// The quotients of a window sum by the window's size, per radius (sums stay within
+// 255 × size).
+const std::vector<std::uint8_t>& quotients(int radius)
+{
+    thread_local std::vector<std::vector<std::uint8_t>> tables;
+    if (tables.size() <= std::size_t(radius))
+        tables.resize(std::size_t(radius) + 1);
+    std::vector<std::uint8_t>& quotient = tables[std::size_t(radius)];
+    if (quotient.empty()) {
+        const int size = 2 * radius + 1;
+        quotient.resize(std::size_t(255 * size + 1));
+        for (std::size_t sum = 0; sum < quotient.size(); ++sum)
+            quotient[sum] = std::uint8_t(int(sum) / size);
+    }
+    return quotient;
+}
+
+// Blurs the alpha of `source` and writes it in `color` into `out` wherever the blur
+// reached; with radius 0 only the colour changes. Painted pixels are looked for within
+// `windows` (null: whole rows); where `clear` is set, those columns of `out` are cleared
+// first. `out` may be `source`.
+void blurInto(const QImage& source, QImage& out, int radius, QRgb color, const std::vector<RowSpan>* windows,
+              bool clear)
+{
+    const int w = source.width(), h = source.height();
+    // Painting happens on one thread at a time, but each thread gets its own planes.
+    thread_local std::vector<std::uint8_t> storageA, storageB;
+    Plane a(w, h, storageA), b(w, h, storageB);
+    for (int y = 0; y < h; ++y) {
+        int from = 0, to = w - 1;
+        if (windows) {
+            const RowSpan window = y < int(windows->size()) ? (*windows)[std::size_t(y)] : RowSpan{};
+            from = std::max(0, window.first);
+            to = std::min(w - 1, window.last);
+        }
+        if (from > to)
+            continue;
+        const auto* px = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + from;
+        const int n = to - from + 1;
+        const int first = firstPainted(px, n);
+        if (first == n)
+            continue;
+        const int last = lastPainted(px, n);
+        std::uint8_t* dst = a.row(y) + from;
+        for (int x = first; x <= last; ++x)
+            dst[x] = std::uint8_t(qAlpha(px[x]));
+        a.runs[std::size_t(y)] = {from + first, from + last};
+    }
+    if (radius > 0) {
+        const std::vector<std::uint8_t>& quotient = quotients(radius);
+        thread_local std::vector<int> sums;
+        for (int pass = 0; pass < 3; ++pass) {
+            blurRows(a, b, radius, quotient);
+            blurColumns(b, a, radius, quotient, sums);
+        }
+    }
+    // The runs only grew, so every pixel that held anything is written again.
+    const int cr = qRed(color), cg = qGreen(color), cb = qBlue(color), ca = qAlpha(color);
+    QRgb shade[256];
+    for (int v = 0; v < 256; ++v) {
+        const int alpha = v * ca / 255;
+        shade[v] = qRgba(cr * alpha / 255, cg * alpha / 255, cb * alpha / 255, alpha);
+    }
+    for (int y = 0; y < h; ++y) {
+        const Run run = a.runs[std::size_t(y)];
+        QRgb* px = nullptr;
+        if (clear && windows && y < int(windows->size())) {
+            const RowSpan window = (*windows)[std::size_t(y)];
+            const int from = std::max(0, window.first), to = std::min(w - 1, window.last);
+            if (from <= to) {
+                px = reinterpret_cast<QRgb*>(out.scanLine(y));
+                std::memset(px + from, 0, std::size_t(to - from + 1) * sizeof(QRgb));
+            }
+        }
+        if (run.isEmpty())
+            continue;
+        if (!px)
+            px = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const std::uint8_t* src = a.row(y);
+        for (int x = run.first; x <= run.last; ++x)
+            px[x] = shade[src[x]];
+    }
+}
+
 } // namespace
 
 void blurAlpha(QImage& image, int radius)
@@ -152,40 +256,25 @@ void blurAlpha(QImage& image, int radius)
         return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width(), h = image.height();
-    // Painting happens on one thread at a time, but each thread gets its own planes.
-    thread_local std::vector<std::uint8_t> storageA, storageB;
-    Plane a(w, h, storageA), b(w, h, storageB);
-    for (int y = 0; y < h; ++y) {
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        const int first = firstPainted(px, w);
-        if (first == w)
-            continue;
-        const int last = lastPainted(px, w);
-        std::uint8_t* dst = a.row(y);
-        for (int x = first; x <= last; ++x)
-            dst[x] = std::uint8_t(qAlpha(px[x]));
-        a.runs[std::size_t(y)] = {first, last};
-    }
-    const int size = 2 * radius + 1;
-    std::vector<std::uint8_t> quotient(std::size_t(255 * size + 1));
-    for (std::size_t sum = 0; sum < quotient.size(); ++sum)
-        quotient[sum] = std::uint8_t(int(sum) / size);
-    std::vector<int> sums;
-    for (int pass = 0; pass < 3; ++pass) {
-        blurRows(a, b, radius, quotient);
-        blurColumns(b, a, radius, quotient, sums);
-    }
-    // The runs only grew, so every pixel that held anything is written again.
-    for (int y = 0; y < h; ++y) {
-        const Run run = a.runs[std::size_t(y)];
-        if (run.isEmpty())
-            continue;
-        auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint8_t* src = a.row(y);
-        for (int x = run.first; x <= run.last; ++x)
-            px[x] = qRgba(0, 0, 0, src[x]);
-    }
+    blurInto(image, image, radius, qRgba(0, 0, 0, 255), nullptr, false);
+}
+
+QImage shadowImage(const QImage& source, int radius, const QColor& color)
+{
+    if (source.isNull())
+        return {};
+    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(source.devicePixelRatio());
+    blurInto(out, out, std::max(0, radius), color.rgba(), nullptr, false);
+    return out;
+}
+
+void shadowInto(const QImage& source, QImage& out, int radius, const QColor& color, const std::vector<RowSpan>& windows)
+{
+    if (source.isNull() || out.size() != source.size() || source.format() != QImage::Format_ARGB32_Premultiplied
+        || out.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    blurInto(source, out, std::max(0, radius), color.rgba(), &windows, true);
 }
 
 } // namespace platform::layers

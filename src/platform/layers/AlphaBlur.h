@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+
+#include <vector>
 
 namespace platform::layers {
 
@@ -10,5 +13,21 @@ namespace platform::layers {
 // painted pixels are worked on, so a thin diagonal line costs little however large
 // its bounding box.
 void blurAlpha(QImage& image, int radius);
+
+// Columns [first, last] of one row; empty when first > last.
+struct RowSpan {
+    int first = 0;
+    int last = -1;
+};
+
+// The shadow `source` casts, into `out` (the same size, premultiplied ARGB), for a
+// source that is clear outside `windows` (one per row): only those columns are searched
+// and cleared in `out` first, so `out` may hold anything elsewhere, and what lies there
+// afterwards is undefined. This is what a repaint of a few pieces of a large image needs.
+void shadowInto(const QImage& source, QImage& out, int radius, const QColor& color, const std::vector<RowSpan>& windows);
+
+// The shadow `source` casts: its alpha blurred as above, in `color` (premultiplied).
+// `source` is left alone.
+QImage shadowImage(const QImage& source, int radius, const QColor& color);
 
 } // namespace platform::layers

@@ -29,6 +29,12 @@ public:
                                 std::optional<graphics::Rect> area = std::nullopt,
                                 QColor background = Qt::transparent);
 
+    // Qt's raster engine hands a fill of many spans to the global thread pool in pieces and
+    // waits for them; for repaints as small as a moving oval and line the hand-offs cost
+    // more CPU than the fill. This leaves the pool one thread, so a fill is handed over
+    // once (the pixels are the same). Once, after the application object exists.
+    static void limitPaintThreads();
+
     // Draws outlines of every layer's bounds (a debugging aid).
     static void setDebugOutlines(bool on);
 };

@@ -230,14 +230,37 @@ TEST(Render, RepaintingInPiecesMatchesAWholeRepaint)
         shadow.radius = 3;
         line->setShadow(shadow);
         root->addSublayer(line);
+        // A shadow thrown further than it blurs: what the pieces read of it lies beyond
+        // what they read of the line itself.
+        auto far = ShapeLayer::make();
+        far->setPath(Path::line({20, 80}, {60, 60}));
+        far->setFillColor(std::nullopt);
+        far->setStrokeColor(Color::rgb(0, 0.5, 0));
+        far->setLineWidth(2);
+        Shadow thrown;
+        thrown.opacity = 0.8;
+        thrown.radius = 1;
+        thrown.offset = {9, -9};
+        far->setShadow(thrown);
+        root->addSublayer(far);
         auto group = solid({30, 40, 40, 30}, Color::rgb(1, 0, 0));
         group->setOpacity(0.5);
         group->addSublayer(solid({10, 10, 20, 10}, Color::rgb(0, 1, 0)));
         root->addSublayer(group);
 
         const QImage whole = Renderer::renderToImage(*root, scale);
+        {
+            // Something opaque and shadowed drawn in between, so that any image the
+            // renderer keeps between repaints holds something else than transparency.
+            auto other = rootOf(120, 100);
+            auto cover = solid({0, 0, 120, 100}, Color::rgb(1, 1, 0));
+            cover->setShadow(shadow);
+            other->addSublayer(cover);
+            (void)Renderer::renderToImage(*other, scale);
+        }
         // Wipe the pieces, then repaint only them.
-        const std::vector<Rect> pieces = {Rect(20, 20, 30, 30), Rect(40, 35, 30, 30), Rect(85, 60, 20, 25)};
+        const std::vector<Rect> pieces = {Rect(20, 20, 30, 30), Rect(40, 35, 30, 30), Rect(85, 60, 20, 25),
+                                          Rect(30, 50, 40, 16)};
         QImage partial = whole.copy();
         {
             QPainter p(&partial);
@@ -260,6 +283,45 @@ TEST(Render, RepaintingInPiecesMatchesAWholeRepaint)
         // antialiased edge; a missing shadow margin or a double blend is off by 50 and more.
         EXPECT_LE(worst, 8);
     }
+}
+
+TEST(Render, AGroupsShadowReachesIntoAPieceFromSublayersOutsideIt)
+{
+    // A piece that touches only the shadow of a group: the sublayers casting it lie
+    // outside the piece and must still be drawn into the group's image.
+    auto root = rootOf(80, 60);
+    root->setBackgroundColor(Color::white());
+    auto group = Layer::make();
+    group->setFrame(Rect(10, 20, 30, 30));
+    group->addSublayer(solid({0, 0, 30, 30}, Color::rgb(0, 0, 1)));
+    Shadow shadow;
+    shadow.opacity = 1;
+    shadow.radius = 6;
+    shadow.offset = {6, -6};
+    group->setShadow(shadow);
+    root->addSublayer(group);
+    const QImage whole = Renderer::renderToImage(*root);
+    ASSERT_LT(whole.pixelColor(43, 46).red(), 200) << "the shadow lies right of and below the square";
+
+    const Rect piece(42, 10, 8, 8); // y-up: below the square's bottom right, in its shadow
+    QImage partial = whole.copy();
+    {
+        QPainter p(&partial);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRectF(piece.x(), 60 - piece.maxY(), piece.width(), piece.height()), QColor(255, 0, 255));
+    }
+    {
+        QPainter p(&partial);
+        Renderer::render(p, *root, 60, {piece});
+    }
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const QColor a = whole.pixelColor(x, y), b = partial.pixelColor(x, y);
+            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue())});
+        }
+    EXPECT_LE(worst, 2);
 }
 
 TEST(Render, AShadowedLineReportsPiecesAlongItselfNotItsBox)
