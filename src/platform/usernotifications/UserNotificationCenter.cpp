@@ -455,7 +455,7 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
     message.appName = m_options.appName;
     message.appIcon = m_options.appIcon;
     message.replacesId = replacesId;
-    // The summary is plain text to every service (the specification gives markup to the
+    // The summary is plain text to every service (the notification protocol gives markup to the
     // body only, and dunst shows an escaped summary as entities): it goes as it is.
     message.summary = n.title;
     message.body = text(n.subtitle.isEmpty() ? n.informativeText : n.subtitle + QLatin1Char('\n') + n.informativeText);
