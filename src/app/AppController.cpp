@@ -16,6 +16,8 @@
 #include "statusitem/StatusItemViewManager.h"
 #include "timerlist/NotificationCenterHandler.h"
 
+#include <cmath>
+
 namespace quillory {
 
 namespace ui = platform::ui;
@@ -249,7 +251,15 @@ void AppController::setEnableCountdownInMenuBar(bool enable)
     if (m_statusItemViewManager) {
         m_statusItemViewManager->setTitle(QString());
         m_statusItemViewManager->setShowTitle(false);
+        fitStatusItemToContent();
     }
+}
+
+void AppController::fitStatusItemToContent()
+{
+    // The tray sizes the item: ask it for the width the text and the icon need now.
+    if (m_statusItemViewManager && m_statusItem)
+        m_statusItem->setContentWidth(std::ceil(m_statusItemViewManager->fittingSize().width));
 }
 
 std::optional<QDateTime> AppController::dateForMenubarCountdownController(MenubarCountdownController&)
@@ -267,8 +277,10 @@ std::optional<QDateTime> AppController::dateForMenubarCountdownController(Menuba
 void AppController::menubarCountdownControllerDidUpdateWithString(MenubarCountdownController&, const QString& text)
 {
     QLR_LOG(QString());
-    if (m_statusItemViewManager)
+    if (m_statusItemViewManager) {
         m_statusItemViewManager->setTitle(text);
+        fitStatusItemToContent();
+    }
 }
 
 void AppController::menubarCountdownControllerDidStop(MenubarCountdownController&)
@@ -282,6 +294,7 @@ void AppController::menubarCountdownControllerDidStop(MenubarCountdownController
         // Setting the title shows it, so the title goes first.
         (*alive)->m_statusItemViewManager->setTitle(QString());
         (*alive)->m_statusItemViewManager->setShowTitle(false);
+        (*alive)->fitStatusItemToContent();
     });
 }
 

@@ -126,6 +126,7 @@ public:
 private:
     void checkDefaults();
     void showPopover();
+    void fitStatusItemToContent();
 
     Environment m_environment;
     QuillorySettings& m_settings;

@@ -327,12 +327,15 @@ TEST_F(AppTest, TheCountdownShowsTheTimeToTheFirstTimerUntilNoneIsAhead)
 TEST_F(AppTest, SwitchingTheCountdownOffDropsItAndHidesTheTitle)
 {
     launch();
+    const double iconOnly = app->statusItem().wantedWidth();
     settings.setShowCountdownInMenubar(true);
     app->dataModel().addTimer(QStringLiteral("tea"), clock.now(), clock.now().addSecs(30));
     clock.runPosted();
     ASSERT_EQ(app->statusItemViewManager().title(), "30s");
+    EXPECT_GT(app->statusItem().wantedWidth(), iconOnly + 10) << "the tray is asked for room for the text";
 
     settings.setShowCountdownInMenubar(false);
+    EXPECT_EQ(app->statusItem().wantedWidth(), iconOnly);
     EXPECT_EQ(app->menubarCountdownController(), nullptr);
     EXPECT_FALSE(app->statusItemViewManager().showTitle());
     EXPECT_EQ(app->statusItemViewManager().title(), "");
