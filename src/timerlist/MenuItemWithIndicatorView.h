@@ -1,15 +1,12 @@
 #pragma once
 
 #include "platform/graphics/Color.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Weak.h"
 
 #include <memory>
-
-namespace platform::ui {
-class TextField;
-}
 
 namespace quillory {
 
