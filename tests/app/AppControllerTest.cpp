@@ -327,11 +327,14 @@ TEST_F(AppTest, TheCountdownShowsTheTimeToTheFirstTimerUntilNoneIsAhead)
 TEST_F(AppTest, SwitchingTheCountdownOffDropsItAndHidesTheTitle)
 {
     launch();
-    const double iconOnly = app->statusItem().wantedWidth();
-    settings.setShowCountdownInMenubar(true);
     app->dataModel().addTimer(QStringLiteral("tea"), clock.now(), clock.now().addSecs(30));
     clock.runPosted();
+    const double iconOnly = app->statusItem().wantedWidth();
+    const std::size_t wakeUpsWhileOff = clock.pendingTaskCount();
+    settings.setShowCountdownInMenubar(true);
+    clock.runPosted();
     ASSERT_EQ(app->statusItemViewManager().title(), "30s");
+    EXPECT_EQ(clock.pendingTaskCount(), wakeUpsWhileOff + 1) << "one more wake-up, the countdown's second";
     EXPECT_GT(app->statusItem().wantedWidth(), iconOnly + 10) << "the tray is asked for room for the text";
 
     settings.setShowCountdownInMenubar(false);
