@@ -16,6 +16,8 @@
 #include "statusitem/StatusItemViewManager.h"
 #include "timerlist/NotificationCenterHandler.h"
 
+#include <cmath>
+
 namespace quillory {
 
 namespace ui = platform::ui;
@@ -97,11 +99,16 @@ AppController::AppController(Environment environment)
     m_quilloryController = m_environment.makeGestureCoordinator(icon);
     m_quilloryController->setDelegate(this);
     m_quilloryController->didMouseDown(ui::MouseEvent());
+
+    // Switched on at start before the store existed: look for a date now that it does.
+    if (m_menubarCountdownController)
+        m_menubarCountdownController->checkToStartCountdown();
 }
 
 AppController::~AppController()
 {
     *m_alive = nullptr;
+    m_menubarCountdownController.reset();
     m_mouseDownTimer.reset();
     m_placementRetry.reset();
     statusItemView().setDelegate(nullptr);
@@ -228,10 +235,73 @@ void AppController::openPopover()
 
 void AppController::setEnableCountdownInMenuBar(bool enable)
 {
+    QLR_LOG(enable ? QStringLiteral("true") : QStringLiteral("false"));
     m_enableCountdownInMenuBar = enable;
-    // The countdown controller attaches here; without it no title is shown.
-    if (m_statusItemViewManager)
+    if (enable) {
+        auto countdown = std::make_unique<MenubarCountdownController>();
+        countdown->setDataSource(this);
+        countdown->setDelegate(this);
+        m_menubarCountdownController = std::move(countdown);
+        return;
+    }
+    if (m_menubarCountdownController) {
+        m_menubarCountdownController->destroy();
+        m_menubarCountdownController.reset();
+    }
+    if (m_statusItemViewManager) {
+        m_statusItemViewManager->setTitle(QString());
         m_statusItemViewManager->setShowTitle(false);
+        fitStatusItemToContent();
+    }
+}
+
+void AppController::fitStatusItemToContent()
+{
+    // The tray sizes the item: ask it for the width the text and the icon need now.
+    if (m_statusItemViewManager && m_statusItem)
+        m_statusItem->setContentWidth(std::ceil(m_statusItemViewManager->fittingSize().width));
+}
+
+std::optional<QDateTime> AppController::dateForMenubarCountdownController(MenubarCountdownController&)
+{
+    QLR_LOG(QString());
+    // At start the countdown may ask before the store manager exists.
+    if (!m_dataModelManager || m_dataModelManager->numberOfTimers() == 0)
+        return std::nullopt;
+    const QDateTime due = m_dataModelManager->timer(0).dueDate;
+    if (!due.isValid())
+        return std::nullopt;
+    return due;
+}
+
+void AppController::menubarCountdownControllerDidUpdateWithString(MenubarCountdownController&, const QString& text)
+{
+    QLR_LOG(QString());
+    if (m_statusItemViewManager) {
+        m_statusItemViewManager->setTitle(text);
+        fitStatusItemToContent();
+    }
+}
+
+void AppController::menubarCountdownControllerDidStop(MenubarCountdownController&)
+{
+    QLR_LOG(QString());
+    std::weak_ptr<AppController*> weak = m_alive;
+    platform::foundation::MainQueue::async([weak] {
+        auto alive = weak.lock();
+        if (!alive || !*alive || !(*alive)->m_statusItemViewManager)
+            return;
+        // Setting the title shows it, so the title goes first.
+        (*alive)->m_statusItemViewManager->setTitle(QString());
+        (*alive)->m_statusItemViewManager->setShowTitle(false);
+        (*alive)->fitStatusItemToContent();
+    });
+}
+
+void AppController::menubarCountdownControllerDateDidGoPast(MenubarCountdownController&)
+{
+    QLR_LOG(QString());
+    dataModel().sortTimers();
 }
 
 void AppController::saveStore()
@@ -284,7 +354,8 @@ void AppController::quilloryControllerDidCreateReminderWithTitle(QuilloryControl
 void AppController::quilloryControllerWillCreateReminder(QuilloryController&)
 {
     QLR_LOG(QString());
-    // The countdown stops asking for a date here, once it exists.
+    if (m_menubarCountdownController)
+        m_menubarCountdownController->setFetchDataFromDataSource(false);
 }
 
 void AppController::quickDescriptionDidSaveDescription(QuickDescriptionWindowController&, const QString& text)
@@ -302,7 +373,10 @@ void AppController::quickDescriptionDidCancelReminder(QuickDescriptionWindowCont
 void AppController::quickDescriptionWillDismiss(QuickDescriptionWindowController&)
 {
     QLR_LOG(QString());
-    // The countdown asks for a date again here, once it exists.
+    if (m_menubarCountdownController) {
+        m_menubarCountdownController->setFetchDataFromDataSource(true);
+        m_menubarCountdownController->checkToStartCountdown();
+    }
 }
 
 void AppController::tableViewControllerViewDidChangeSize(TableViewController&, platform::graphics::Size size)
@@ -339,6 +413,10 @@ void AppController::dataModelDidFetchReminders()
         if (!alive || !*alive)
             return;
         AppController& self = **alive;
+        if (self.m_menubarCountdownController) {
+            self.m_menubarCountdownController->setFetchDataFromDataSource(true);
+            self.m_menubarCountdownController->checkToStartCountdown();
+        }
         if (self.m_tableViewController && self.m_dataModelManager)
             self.m_tableViewController->setArrayController(self.m_dataModelManager->dataModel().arrayController());
     });

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "statusitem/QuilloryController.h"
 #include "statusitem/QuilloryStatusItemView.h"
+#include "timerlist/MenubarCountdownController.h"
 #include "timerlist/TableViewController.h"
 
 #include <functional>
@@ -36,7 +37,9 @@ class StatusItemViewManager;
 class AppController final : public QuilloryStatusItemViewDelegate,
                             public QuilloryControllerDelegate,
                             public TableViewControllerDelegate,
-                            public DataModelManagerDelegate {
+                            public DataModelManagerDelegate,
+                            public MenubarCountdownDataSource,
+                            public MenubarCountdownDelegate {
 public:
     // Posted by the tutorial when it starts; the popover closes on it.
     static inline const QString tutorialWillStartNotification =
@@ -79,9 +82,10 @@ public:
     void openPopover();
 
     bool enableCountdownInMenuBar() const { return m_enableCountdownInMenuBar; }
-    // The menu-bar countdown comes with its own component; it attaches here. Until then
-    // the setting is kept and the status item shows no title.
+    // Any value, the current one too, replaces the countdown (on) or drops it and hides
+    // the title (off).
     void setEnableCountdownInMenuBar(bool enable);
+    MenubarCountdownController* menubarCountdownController() const { return m_menubarCountdownController.get(); }
 
     // A backstop to the saves the store makes at once: called when the program ends.
     void saveStore();
@@ -105,6 +109,15 @@ public:
     // DataModelManagerDelegate
     void dataModelManagerDidChangeModelStorage(DataModelManager& manager) override;
 
+    // MenubarCountdownDataSource: the due date of the active store's first timer.
+    std::optional<QDateTime> dateForMenubarCountdownController(MenubarCountdownController& sender) override;
+
+    // MenubarCountdownDelegate
+    void menubarCountdownControllerDidUpdateWithString(MenubarCountdownController& sender,
+                                                       const QString& text) override;
+    void menubarCountdownControllerDidStop(MenubarCountdownController& sender) override;
+    void menubarCountdownControllerDateDidGoPast(MenubarCountdownController& sender) override;
+
     // The observed notifications.
     void changeModelStorage();
     void updateCountdownInMenubarSetting();
@@ -113,6 +126,7 @@ public:
 private:
     void checkDefaults();
     void showPopover();
+    void fitStatusItemToContent();
 
     Environment m_environment;
     QuillorySettings& m_settings;
@@ -125,6 +139,7 @@ private:
     std::unique_ptr<NotificationCenterHandler> m_notificationCenterHandler;
     std::unique_ptr<QuilloryController> m_quilloryController;
     std::unique_ptr<platform::foundation::Timer> m_mouseDownTimer;
+    std::unique_ptr<MenubarCountdownController> m_menubarCountdownController;
     bool m_presentPopover = false;
     bool m_enableCountdownInMenuBar = false;
     // Looks again for the status item's place while a popover waits for it.

@@ -16,6 +16,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
 #include "statusitem/QuickDescriptionFakes.h"
+#include "statusitem/StatusItemViewManager.h"
 #include "support/ManualClockFixture.h"
 
 #include <QCoreApplication>
@@ -289,4 +290,96 @@ TEST_F(AppTest, EveryWayOfEndingSavesTheStore)
         ASSERT_NE(delegate.appController(), nullptr) << c.what;
         EXPECT_EQ(fake->calls, QStringList{"save"}) << c.what;
     }
+}
+
+// The countdown beside the icon, from the switch through the store to the title.
+TEST_F(AppTest, TheCountdownShowsTheTimeToTheFirstTimerUntilNoneIsAhead)
+{
+    launch();
+    StatusItemViewManager& item = app->statusItemViewManager();
+    settings.setShowCountdownInMenubar(true);
+    ASSERT_NE(app->menubarCountdownController(), nullptr);
+    clock.runPosted();
+    EXPECT_EQ(item.title(), "") << "an empty store shows no text";
+
+    app->dataModel().addTimer(QStringLiteral("tea"), clock.now(), clock.now().addSecs(90));
+    app->dataModel().addTimer(QStringLiteral("later"), clock.now(), clock.now().addSecs(7200));
+    clock.runPosted();
+    EXPECT_TRUE(item.showTitle());
+    EXPECT_EQ(item.title(), "1m") << "the first text comes at once";
+    clock.advance(31);
+    EXPECT_EQ(item.title(), "59s");
+
+    // The first timer falls due: the store re-sorts and the next one is counted to.
+    clock.advance(61);
+    clock.runPosted();
+    EXPECT_EQ(item.title(), "1h 58m");
+
+    app->dataModel().removeAllTimers();
+    clock.advance(1);
+    clock.advance(1);
+    clock.runPosted();
+    EXPECT_FALSE(item.showTitle());
+    EXPECT_EQ(item.title(), "");
+    EXPECT_FALSE(app->menubarCountdownController()->countdownTimer());
+}
+
+TEST_F(AppTest, SwitchingTheCountdownOffDropsItAndHidesTheTitle)
+{
+    launch();
+    app->dataModel().addTimer(QStringLiteral("tea"), clock.now(), clock.now().addSecs(30));
+    clock.runPosted();
+    const double iconOnly = app->statusItem().wantedWidth();
+    const std::size_t wakeUpsWhileOff = clock.pendingTaskCount();
+    settings.setShowCountdownInMenubar(true);
+    clock.runPosted();
+    ASSERT_EQ(app->statusItemViewManager().title(), "30s");
+    EXPECT_EQ(clock.pendingTaskCount(), wakeUpsWhileOff + 1) << "one more wake-up, the countdown's second";
+    EXPECT_GT(app->statusItem().wantedWidth(), iconOnly + 10) << "the tray is asked for room for the text";
+
+    settings.setShowCountdownInMenubar(false);
+    EXPECT_EQ(app->statusItem().wantedWidth(), iconOnly);
+    EXPECT_EQ(app->menubarCountdownController(), nullptr);
+    EXPECT_FALSE(app->statusItemViewManager().showTitle());
+    EXPECT_EQ(app->statusItemViewManager().title(), "");
+    clock.advance(5);
+    EXPECT_FALSE(app->statusItemViewManager().showTitle()) << "no tick is left to show it again";
+}
+
+// Switched on at start, the countdown asks before the store exists; it starts once it does.
+TEST_F(AppTest, ACountdownSwitchedOnAtStartCountsToTheStoredTimer)
+{
+    launch();
+    app->dataModel().addTimer(QStringLiteral("tea"), clock.now(), clock.now().addSecs(45));
+    app.reset();
+    clock.runPosted();
+    settings.setShowCountdownInMenubar(true);
+    ASSERT_TRUE(Defaults::standard().boolForKey(DefaultsManager::ShowCountdownInMenuBar()));
+
+    launch();
+    clock.runPosted();
+    ASSERT_NE(app->menubarCountdownController(), nullptr);
+    EXPECT_TRUE(app->statusItemViewManager().showTitle());
+    EXPECT_EQ(app->statusItemViewManager().title(), "45s");
+}
+
+// While a timer is being made the countdown keeps its date; the store's report resumes it.
+TEST_F(AppTest, TheCountdownPausesWhileATimerIsBeingMade)
+{
+    launch();
+    settings.setShowCountdownInMenubar(true);
+    app->dataModel().addTimer(QStringLiteral("tea"), clock.now(), clock.now().addSecs(3600));
+    clock.runPosted();
+    ASSERT_EQ(app->statusItemViewManager().title(), "1h");
+
+    app->quilloryControllerWillCreateReminder(app->quilloryController());
+    EXPECT_FALSE(app->menubarCountdownController()->fetchDataFromDataSource());
+    clock.advance(60);
+    EXPECT_EQ(app->statusItemViewManager().title(), "59m");
+
+    app->dataModel().addTimer(QStringLiteral("soon"), clock.now(), clock.now().addSecs(20));
+    clock.runPosted();
+    EXPECT_TRUE(app->menubarCountdownController()->fetchDataFromDataSource());
+    clock.advance(1);
+    EXPECT_EQ(app->statusItemViewManager().title(), "19s");
 }
