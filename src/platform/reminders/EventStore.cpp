@@ -72,8 +72,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* why)
 
 struct EventStore::Impl {
     EventStore* owner = nullptr;
-    QString root;
-    Source::Type rootSourceType = Source::Type::Local;
+    std::vector<SourceFolder> sources;
     QString defaultCalendar;
     std::unique_ptr<AccessAuthority> authority;
     std::unique_ptr<foundation::WorkQueue> queue;
@@ -88,7 +87,30 @@ struct EventStore::Impl {
     std::vector<Pending> pending;
     QSet<QString> reported; // damaged files already logged, by path and time
 
-    QString calendarPath(const QString& id) const { return root + QLatin1Char('/') + id; }
+    // A list's folder in whichever account holds it; the first account wins a clash.
+    QString calendarPath(const QString& id) const
+    {
+        for (const SourceFolder& s : sources) {
+            const QString path = s.path + QLatin1Char('/') + id;
+            if (QFileInfo(path).isDir())
+                return path;
+        }
+        return sources.front().path + QLatin1Char('/') + id;
+    }
+    const SourceFolder* sourceFolder(const QString& identifier) const
+    {
+        for (const SourceFolder& s : sources)
+            if (s.source.identifier == identifier)
+                return &s;
+        return nullptr;
+    }
+    bool anyRootReadable() const
+    {
+        for (const SourceFolder& s : sources)
+            if (QFileInfo(s.path).isDir())
+                return true;
+        return false;
+    }
 
     std::optional<Reminder> readFile(const QString& calendar, const QString& fileName)
     {
@@ -134,24 +156,26 @@ struct EventStore::Impl {
     std::vector<Calendar> listCalendars() const
     {
         std::vector<Calendar> out;
-        const QDir dir(root);
-        for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            if (!isPlainName(name))
-                continue;
-            Calendar c;
-            c.identifier = name;
-            c.sourceIdentifier = sourceIdentifier();
-            QFile title(calendarPath(name) + QStringLiteral("/displayname"));
-            if (title.open(QIODevice::ReadOnly))
-                c.title = QString::fromUtf8(title.readAll()).trimmed();
-            if (c.title.isEmpty())
-                c.title = name;
-            out.push_back(c);
+        QSet<QString> seen;
+        for (const SourceFolder& s : sources) {
+            const QDir dir(s.path);
+            for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+                if (!isPlainName(name) || seen.contains(name))
+                    continue;
+                seen.insert(name);
+                Calendar c;
+                c.identifier = name;
+                c.sourceIdentifier = s.source.identifier;
+                QFile title(dir.filePath(name) + QStringLiteral("/displayname"));
+                if (title.open(QIODevice::ReadOnly))
+                    c.title = QString::fromUtf8(title.readAll()).trimmed();
+                if (c.title.isEmpty())
+                    c.title = name;
+                out.push_back(c);
+            }
         }
         return out;
     }
-
-    QString sourceIdentifier() const { return QStringLiteral("vdir:") + root; }
 
     void postChanged()
     {
@@ -169,7 +193,9 @@ struct EventStore::Impl {
     {
         if (!watcher)
             return;
-        QStringList paths{root};
+        QStringList paths;
+        for (const SourceFolder& s : sources)
+            paths << s.path;
         for (const Calendar& c : listCalendars())
             paths << calendarPath(c.identifier);
         const QStringList watched = watcher->directories();
@@ -219,8 +245,11 @@ EventStore::EventStore(Options options) : d(std::make_shared<Impl>())
 {
     d->self = d;
     d->owner = this;
-    d->root = options.root.isEmpty() ? defaultRoot() : QDir::cleanPath(options.root);
-    d->rootSourceType = options.rootSourceType;
+    d->sources = std::move(options.sources);
+    if (d->sources.empty())
+        d->sources.push_back({Source{QStringLiteral("local"), QStringLiteral("Local"), Source::Type::Local}, defaultRoot()});
+    for (SourceFolder& s : d->sources)
+        s.path = QDir::cleanPath(s.path);
     d->defaultCalendar = options.defaultCalendarIdentifier;
     d->authority = options.authority ? std::move(options.authority) : std::make_unique<GrantingAccessAuthority>();
     d->queue = std::make_unique<foundation::WorkQueue>("reminders");
@@ -247,16 +276,15 @@ QString EventStore::defaultRoot()
         + QStringLiteral("/io.tessaly.Quillory/reminders");
 }
 
-QString EventStore::root() const { return d->root; }
-
 void EventStore::requestAccess(AccessCompletion completion)
 {
     Impl* impl = d.get();
     d->queue->async([impl, completion = std::move(completion)] {
         AccessAuthority::Answer answer = impl->authority->decide();
         const bool granted = answer.granted && !answer.error;
-        if (granted && !QDir().mkpath(impl->root)) {
-            answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), impl->root);
+        for (const SourceFolder& s : impl->sources) {
+            if (granted && !QDir().mkpath(s.path) && !answer.error)
+                answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), s.path);
         }
         impl->access = granted ? 1 : -1;
         if (granted) {
@@ -277,7 +305,10 @@ std::vector<Source> EventStore::sources() const
 {
     if (!hasAccess())
         return {};
-    return {Source{d->sourceIdentifier(), QDir(d->root).dirName(), d->rootSourceType}};
+    std::vector<Source> out;
+    for (const SourceFolder& s : d->sources)
+        out.push_back(s.source);
+    return out;
 }
 
 std::vector<Calendar> EventStore::calendars() const
@@ -306,14 +337,16 @@ Result<Calendar> EventStore::createCalendar(const QString& title, const QString&
 {
     if (!hasAccess())
         return error(NoAccess, QStringLiteral("Access to reminders was not granted."));
-    if (sourceIdentifier != d->sourceIdentifier())
+    const SourceFolder* source = d->sourceFolder(sourceIdentifier);
+    if (!source)
         return error(BadCalendar, QStringLiteral("The account does not exist."), sourceIdentifier);
     Calendar c;
     c.identifier = foundation::makeUuidString();
     c.title = title;
     c.sourceIdentifier = sourceIdentifier;
-    if (!QDir().mkpath(d->calendarPath(c.identifier)))
-        return error(WriteFailed, QStringLiteral("The list could not be created."), d->calendarPath(c.identifier));
+    const QString path = source->path + QLatin1Char('/') + c.identifier;
+    if (!QDir().mkpath(path))
+        return error(WriteFailed, QStringLiteral("The list could not be created."), path);
     return c;
 }
 
@@ -350,7 +383,7 @@ void EventStore::fetchIncompleteReminders(ReminderPredicate predicate, FetchComp
     Impl* impl = d.get();
     d->queue->async([impl, predicate = std::move(predicate), completion = std::move(completion)] {
         std::optional<std::vector<Reminder>> result;
-        if (impl->access.load() == 1 && !predicate.calendarIdentifiers.empty() && QFileInfo(impl->root).isDir()) {
+        if (impl->access.load() == 1 && !predicate.calendarIdentifiers.empty() && impl->anyRootReadable()) {
             result.emplace();
             for (const QString& id : predicate.calendarIdentifiers) {
                 if (!isPlainName(id))

@@ -27,9 +27,13 @@ struct ReminderPredicate {
 // one VTODO. Completions run on the store's worker, never inside the call.
 class EventStore {
 public:
+    // One account: a folder of lists. A synced one is a folder a sync tool keeps.
+    struct SourceFolder {
+        Source source;
+        QString path;
+    };
     struct Options {
-        QString root;                    // empty: defaultRoot()
-        Source::Type rootSourceType = Source::Type::Local;
+        std::vector<SourceFolder> sources; // empty: one local source at defaultRoot()
         QString defaultCalendarIdentifier; // for new reminders; empty = none
         std::unique_ptr<AccessAuthority> authority; // null: granting
     };
@@ -41,7 +45,6 @@ public:
 
     // $XDG_DATA_HOME/io.tessaly.Quillory/reminders
     static QString defaultRoot();
-    QString root() const;
 
     using AccessCompletion = std::function<void(bool granted, std::optional<Error> error)>;
     void requestAccess(AccessCompletion completion);

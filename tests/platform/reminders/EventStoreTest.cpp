@@ -56,7 +56,9 @@ protected:
     std::unique_ptr<EventStore> makeStore(std::optional<AccessAuthority::Answer> answer = std::nullopt)
     {
         EventStore::Options o;
-        o.root = m_dir.path() + "/reminders";
+        o.sources.push_back({Source{"local", "On this computer", Source::Type::Local}, root()});
+        o.sources.push_back({Source{"synced", "Shared", Source::Type::Synced}, m_dir.path() + "/synced"});
+        o.defaultCalendarIdentifier = m_defaultCalendar;
         if (answer)
             o.authority = std::make_unique<ScriptedAuthority>(*answer);
         return std::make_unique<EventStore>(std::move(o));
@@ -78,9 +80,7 @@ protected:
 
     Calendar makeList(EventStore& store, const QString& title)
     {
-        auto source = store.sources();
-        EXPECT_EQ(source.size(), 1u);
-        auto c = store.createCalendar(title, source.at(0).identifier);
+        auto c = store.createCalendar(title, "local");
         EXPECT_TRUE(c.ok());
         EXPECT_TRUE(store.saveCalendar(c.value(), true).ok());
         return c.value();
@@ -104,6 +104,7 @@ protected:
     QString root() const { return m_dir.path() + "/reminders"; }
 
     QTemporaryDir m_dir;
+    QString m_defaultCalendar;
 
 private:
     foundation::SystemLog::Sink m_previousLog;
@@ -137,7 +138,7 @@ TEST_F(EventStoreTest, CreationTouchesNothingAndWithoutAGrantNothingIsReadOrWrit
         Reminder r;
         r.calendarIdentifier = "x";
         EXPECT_FALSE(store->saveReminder(r, true).ok()) << c.name;
-        EXPECT_FALSE(store->createCalendar("t", "vdir:" + root()).ok()) << c.name;
+        EXPECT_FALSE(store->createCalendar("t", "local").ok()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(root())) << c.name;
     }
 }
@@ -379,4 +380,39 @@ TEST_F(EventStoreTest, ChangesArePostedOnMainAfterCommitsAndOutsideEdits)
         clock.runPosted();
     }
     EXPECT_GE(posts, 1);
+}
+
+TEST_F(EventStoreTest, ListsBelongToTheAccountWhoseFolderHoldsThem)
+{
+    m_defaultCalendar = "shared-list";
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const auto sources = store->sources();
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[1].type, Source::Type::Synced);
+    EXPECT_FALSE(store->defaultCalendarForNewReminders()); // named, but not there yet
+    EXPECT_FALSE(store->createCalendar("x", "nowhere").ok());
+
+    const Calendar local = makeList(*store, "Mine");
+    auto shared = store->createCalendar("Shared list", "synced");
+    ASSERT_TRUE(shared.ok());
+    ASSERT_TRUE(store->saveCalendar(shared.value(), true).ok());
+    EXPECT_TRUE(QFileInfo(m_dir.path() + "/synced/" + shared->identifier).isDir());
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/synced/shared-list"));
+    ASSERT_EQ(store->defaultCalendarForNewReminders()->sourceIdentifier, "synced");
+    EXPECT_EQ(store->calendarWithIdentifier(local.identifier)->sourceIdentifier, "local");
+    EXPECT_EQ(store->calendarWithIdentifier(shared->identifier)->sourceIdentifier, "synced");
+
+    // A reminder moved across accounts leaves the old folder.
+    Reminder r = reminderIn(local, "r");
+    ASSERT_TRUE(store->saveReminder(r, true).ok());
+    Reminder moved = *store->reminderWithIdentifier(r.uid);
+    moved.calendarIdentifier = shared->identifier;
+    ASSERT_TRUE(store->saveReminder(moved, true).ok());
+    EXPECT_TRUE(QFile::exists(m_dir.path() + "/synced/" + shared->identifier + "/" + r.uid + ".ics"));
+    EXPECT_FALSE(QFile::exists(root() + "/" + local.identifier + "/" + r.uid + ".ics"));
+
+    ASSERT_TRUE(store->removeCalendar(local, true).ok());
+    EXPECT_FALSE(store->calendarWithIdentifier(local.identifier));
+    EXPECT_FALSE(store->removeCalendar(local, true).ok());
 }
