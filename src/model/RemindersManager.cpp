@@ -30,8 +30,8 @@ RemindersManager::RemindersManager(std::unique_ptr<platform::reminders::EventSto
 RemindersManager::~RemindersManager()
 {
     m_liveness->alive = false;
-    m_storeChangedObserver.remove();
     m_eventStore.reset(); // joins the worker: no completion runs past this point
+    m_storeChangedObserver.remove();
 }
 
 RemindersManagerDelegate* RemindersManager::delegate() const { return m_delegate.load(); }

@@ -89,7 +89,10 @@ TEST(IcsCodec, ZonedDatesCarryTheirZone)
     r.dueDateComponents = DateComponents{1, 2026, 7, 1, 8, 0, 0};
     for (const QString& zone : {QStringLiteral("UTC"), QStringLiteral("Europe/Berlin")}) {
         r.timeZone = zone;
-        const auto back = ics::parse(ics::serialize(r, kNow));
+        const QByteArray out = ics::serialize(r, kNow);
+        // Readers resolve a TZID through the calendar's own definition of it.
+        EXPECT_EQ(out.contains("TZID:Europe/Berlin"), zone == "Europe/Berlin") << out.constData();
+        const auto back = ics::parse(out);
         ASSERT_TRUE(back) << zone.toStdString();
         EXPECT_EQ(back->timeZone, zone);
         EXPECT_EQ(back->dueDateComponents, r.dueDateComponents);
