@@ -4,6 +4,8 @@
 #include "model/RemindersManagerDelegate.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
+#include "toolkit/StringExtensions.h"
+#include "toolkit/TimeFormatter.h"
 
 #include <chrono>
 
@@ -14,6 +16,8 @@ using platform::reminders::EventStoreChangedNotification;
 using platform::reminders::ReminderPredicate;
 
 namespace {
+
+QDateTime now() { return platform::foundation::Clock::current().now(); }
 
 bool sameTitle(const QString& a, const QString& b)
 {
@@ -311,6 +315,170 @@ void RemindersManager::setReloadCompletionBlock(std::function<void()> block)
 {
     std::lock_guard lock(m_mutex);
     m_reloadCompletionBlock = std::move(block);
+}
+
+void RemindersManager::save(Reminder& reminder, bool commit)
+{
+    requestEventStorePermission();
+    if (platform::Status s = m_eventStore->saveReminder(reminder, commit); !s)
+        writeLine(s.error().localizedDescription);
+}
+
+int RemindersManager::countOldReminders() const
+{
+    const QDateTime current = now();
+    int count = 0;
+    for (const Reminder& r : remindersArray())
+        if (auto due = reminderDueDate(r); due && *due < current)
+            ++count;
+    return count;
+}
+
+void RemindersManager::addReminder(const QString& title, const std::optional<QDateTime>& startDate,
+                                   const QDateTime& dueDate, bool commit)
+{
+    requestEventStorePermission();
+    Reminder r;
+    r.title = title;
+    if (auto list = reminderList())
+        r.calendarIdentifier = list->identifier;
+    setReminderStartDate(r, startDate);
+    setReminderDueDate(r, dueDate);
+    if (auto start = reminderStartDate(r); start && isBlank(title))
+        r.title = TimeFormatter::defaultTimerTitle(*start, dueDate);
+    save(r, commit);
+    std::lock_guard lock(m_mutex);
+    m_newestReminder = r; // also when the save failed
+}
+
+void RemindersManager::editReminder(Reminder reminder, const std::optional<QString>& title,
+                                    const std::optional<QDateTime>& dueDate)
+{
+    const QString previousTitle = reminder.title;
+    const auto previousAlarms = reminder.alarms;
+    m_undoManager.registerUndo([this, reminder, previousTitle, previousAlarms]() mutable {
+        reminder.title = previousTitle;
+        reminder.alarms = previousAlarms;
+        save(reminder, true);
+    });
+    if (title) {
+        const auto start = reminderStartDate(reminder);
+        const auto due = reminderDueDate(reminder);
+        reminder.title = (start && due && isBlank(*title)) ? TimeFormatter::defaultTimerTitle(*start, *due) : *title;
+    }
+    if (dueDate)
+        setReminderDueDate(reminder, *dueDate);
+    save(reminder, true);
+}
+
+void RemindersManager::completeReminder(Reminder reminder)
+{
+    m_undoManager.registerUndo([this, reminder] { undoCompleteReminder(reminder); });
+    reminder.completed = true;
+    reminder.completionDate = now();
+    save(reminder, true);
+}
+
+void RemindersManager::undoCompleteReminder(Reminder reminder)
+{
+    reminder.completed = false;
+    reminder.completionDate.reset();
+    save(reminder, true);
+}
+
+void RemindersManager::deleteReminder(const Reminder& reminder)
+{
+    requestEventStorePermission();
+    if (platform::Status s = m_eventStore->removeReminder(reminder, true); !s)
+        writeLine(s.error().localizedDescription);
+}
+
+void RemindersManager::undoDeleteReminder(Reminder reminder) { save(reminder, true); }
+
+void RemindersManager::removeAllReminders()
+{
+    for (Reminder r : remindersArray()) {
+        r.completed = true;
+        r.completionDate = now();
+        save(r, false);
+    }
+    commit();
+}
+
+void RemindersManager::removeAllReminders(std::function<void()> reloadCompletion)
+{
+    removeAllReminders();
+    setReloadCompletionBlock(std::move(reloadCompletion));
+}
+
+void RemindersManager::removeOverdueReminders(double olderThanTimeInterval)
+{
+    const QDateTime threshold = now().addMSecs(qint64(-olderThanTimeInterval * 1000.0));
+    for (Reminder r : remindersArray()) {
+        // Judged by the first alarm alone; the pass ends at the first timer without one.
+        if (!r.alarms || r.alarms->empty() || !r.alarms->front().absoluteDate)
+            return;
+        if (*r.alarms->front().absoluteDate < threshold) {
+            r.completed = true;
+            r.completionDate = now();
+            save(r, false);
+        }
+    }
+    commit();
+}
+
+void RemindersManager::undo() { m_undoManager.undo(); }
+void RemindersManager::redo() { m_undoManager.redo(); }
+
+void RemindersManager::commit()
+{
+    requestEventStorePermission();
+    if (platform::Status s = m_eventStore->commit(); !s)
+        writeLine(s.error().localizedDescription);
+}
+
+RemindersManager::ReminderDetails RemindersManager::reminderDetails(int index) const
+{
+    const std::vector<Reminder> list = remindersArray();
+    if (index < 0 || size_t(index) >= list.size()) {
+        // A stale index from a list that changed meanwhile: nothing to show rather than a crash.
+        writeLine(QStringLiteral("reminder: no reminder at %1").arg(index));
+        return {QString(), now(), now()};
+    }
+    const Reminder& r = list[size_t(index)];
+    const auto due = reminderDueDate(r);
+    const auto start = reminderStartDate(r);
+    if (!due || !start) {
+        writeLine(QStringLiteral("reminder: %1 \"%2\"").arg(r.uid, r.title));
+        return {r.title, now(), now()};
+    }
+    const bool defaultTitle = r.title == TimeFormatter::defaultTimerTitle(*start, *due);
+    return {defaultTitle ? QString() : r.title, *start, *due};
+}
+
+void RemindersManager::editNewestReminder(const QString& title, const std::optional<QDateTime>& dueDate)
+{
+    std::optional<Reminder> newest = newestReminder();
+    if (!newest)
+        return;
+    newest->title = title;
+    if (dueDate)
+        setReminderDueDate(*newest, *dueDate);
+    save(*newest, true);
+    std::lock_guard lock(m_mutex);
+    m_newestReminder = newest;
+}
+
+void RemindersManager::cancelNewestReminder()
+{
+    if (auto newest = newestReminder())
+        deleteReminder(*newest);
+}
+
+std::optional<RemindersManager::Reminder> RemindersManager::newestReminder() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_newestReminder;
 }
 
 } // namespace quillory

@@ -56,6 +56,33 @@ public:
     void fetchRemindersInList(const Calendar& calendar);
     void setReloadCompletionBlock(std::function<void()> block);
 
+    // Changes. A timer is one incomplete reminder: taking it off marks it completed.
+    int countOldReminders() const;
+    void addReminder(const QString& title, const std::optional<QDateTime>& startDate, const QDateTime& dueDate,
+                     bool commit);
+    void editReminder(Reminder reminder, const std::optional<QString>& title, const std::optional<QDateTime>& dueDate);
+    void completeReminder(Reminder reminder);
+    void undoCompleteReminder(Reminder reminder);
+    void deleteReminder(const Reminder& reminder);
+    void undoDeleteReminder(Reminder reminder);
+    void removeAllReminders();
+    void removeAllReminders(std::function<void()> reloadCompletion);
+    void removeOverdueReminders(double olderThanTimeInterval);
+    void undoRemoveAllReminders() {}
+    void undoRemoveOverdueReminders() {}
+    void undo();
+    void redo();
+    void commit();
+    struct ReminderDetails {
+        QString title;
+        QDateTime startDate;
+        QDateTime dueDate;
+    };
+    ReminderDetails reminderDetails(int index) const;
+    void editNewestReminder(const QString& title, const std::optional<QDateTime>& dueDate);
+    void cancelNewestReminder();
+    std::optional<Reminder> newestReminder() const;
+
     platform::foundation::UndoManager& undoManager() { return m_undoManager; }
     platform::reminders::EventStore& eventStore() { return *m_eventStore; }
 
@@ -64,6 +91,7 @@ protected:
 
 private:
     void updateStoreChangeObserver();
+    void save(Reminder& reminder, bool commit);
     void handleAccessAnswer(bool granted, const std::optional<platform::Error>& error);
     void handleFetch(std::optional<std::vector<Reminder>> reminders);
     void moveReminders(const Calendar& local, const Calendar& target);
@@ -87,6 +115,7 @@ private:
     std::atomic<bool> m_reloadDataImmediatelyUponChangeAtGrant{false};
     platform::foundation::DispatchGroup m_fetchGroup;
     std::set<QString> m_listsBeingMoved;
+    std::optional<Reminder> m_newestReminder;
     platform::foundation::ObserverToken m_storeChangedObserver;
     std::shared_ptr<Liveness> m_liveness = std::make_shared<Liveness>();
 };
