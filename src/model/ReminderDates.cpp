@@ -12,7 +12,8 @@ using platform::reminders::Reminder;
 
 namespace {
 
-std::optional<QDateTime> dateFrom(const std::optional<DateComponents>& c)
+// Components read in the reminder's own zone when it has one, else the current one.
+std::optional<QDateTime> dateFrom(const std::optional<DateComponents>& c, const QString& zone)
 {
     if (!c || !c->year || !c->month || !c->day)
         return std::nullopt;
@@ -20,7 +21,11 @@ std::optional<QDateTime> dateFrom(const std::optional<DateComponents>& c)
     const QTime time(c->hour.value_or(0), c->minute.value_or(0), c->second.value_or(0));
     if (!day.isValid() || !time.isValid())
         return std::nullopt;
-    const QDateTime date(day, time);
+    QDateTime date(day, time);
+    if (zone == QLatin1String("UTC"))
+        date = QDateTime(day, time, QTimeZone::utc());
+    else if (const QTimeZone tz(zone.toUtf8()); !zone.isEmpty() && tz.isValid())
+        date = QDateTime(day, time, tz);
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
@@ -44,19 +49,19 @@ std::optional<QDateTime> reminderDueDate(const Reminder& reminder)
 {
     if (reminder.alarms && !reminder.alarms->empty() && reminder.alarms->front().absoluteDate)
         return reminder.alarms->front().absoluteDate;
-    return dateFrom(reminder.dueDateComponents);
+    return dateFrom(reminder.dueDateComponents, reminder.timeZone);
 }
 
 void setReminderDueDate(Reminder& reminder, const QDateTime& date)
 {
     reminder.alarms = std::vector<Alarm>{Alarm{date, std::nullopt}};
     reminder.dueDateComponents = componentsOf(date);
-    reminder.timeZone.clear();
+    reminder.timeZone.clear(); // the components are the current zone's
 }
 
 std::optional<QDateTime> reminderStartDate(const Reminder& reminder)
 {
-    return dateFrom(reminder.startDateComponents);
+    return dateFrom(reminder.startDateComponents, reminder.timeZone);
 }
 
 void setReminderStartDate(Reminder& reminder, const std::optional<QDateTime>& date)

@@ -7,6 +7,8 @@
 #include "toolkit/StringExtensions.h"
 #include "toolkit/TimeFormatter.h"
 
+#include <QTimeZone>
+
 #include <chrono>
 
 namespace quillory {
@@ -344,6 +346,7 @@ void RemindersManager::addReminder(const QString& title, const std::optional<QDa
         r.calendarIdentifier = list->identifier;
     setReminderStartDate(r, startDate);
     setReminderDueDate(r, dueDate);
+    r.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     if (auto start = reminderStartDate(r); start && isBlank(title))
         r.title = TimeFormatter::defaultTimerTitle(*start, dueDate);
     save(r, commit);

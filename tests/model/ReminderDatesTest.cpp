@@ -127,6 +127,11 @@ TEST(ReminderDates, DueDateComesFromTheFirstAbsoluteAlarmElseTheComponents)
         r.dueDateComponents = c.due;
         EXPECT_EQ(reminderDueDate(r), c.expected) << c.name;
     }
+    // Components of a reminder written in another zone are read in that zone.
+    Reminder r;
+    r.dueDateComponents = components;
+    r.timeZone = "America/New_York";
+    EXPECT_EQ(reminderDueDate(r), QDateTime(QDate(2026, 5, 2), QTime(8, 30), QTimeZone("America/New_York")));
 }
 
 TEST(ReminderDates, SettingTheDueDateLeavesOneAlarmAndLocalComponents)

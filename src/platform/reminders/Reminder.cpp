@@ -230,10 +230,14 @@ QByteArray serialize(const Reminder& r, const QDateTime& now)
     removeAll(todo, ICAL_DESCRIPTION_PROPERTY);
     if (!r.notes.isEmpty())
         icalcomponent_add_property(todo, icalproperty_new_description(r.notes.toUtf8().constData()));
-    writeDate(todo, ICAL_DTSTART_PROPERTY, r.startDateComponents, r.timeZone);
-    writeDate(todo, ICAL_DUE_PROPERTY, r.dueDateComponents, r.timeZone);
+    // A zone with no definition we can write would leave readers guessing: write floating.
+    QString zone = r.timeZone;
+    if (!zone.isEmpty() && zone != QLatin1String("UTC") && !icaltimezone_get_builtin_timezone(zone.toUtf8().constData()))
+        zone.clear();
+    writeDate(todo, ICAL_DTSTART_PROPERTY, r.startDateComponents, zone);
+    writeDate(todo, ICAL_DUE_PROPERTY, r.dueDateComponents, zone);
     if (r.startDateComponents || r.dueDateComponents)
-        addTimeZoneDefinition(root.get(), r.timeZone);
+        addTimeZoneDefinition(root.get(), zone);
 
     removeAll(todo, ICAL_STATUS_PROPERTY);
     removeAll(todo, ICAL_COMPLETED_PROPERTY);

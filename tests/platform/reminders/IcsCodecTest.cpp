@@ -97,6 +97,10 @@ TEST(IcsCodec, ZonedDatesCarryTheirZone)
         EXPECT_EQ(back->timeZone, zone);
         EXPECT_EQ(back->dueDateComponents, r.dueDateComponents);
     }
+    r.timeZone = "Nowhere/Invented";
+    const auto floating = ics::parse(ics::serialize(r, kNow));
+    ASSERT_TRUE(floating);
+    EXPECT_TRUE(floating->timeZone.isEmpty());
 }
 
 TEST(IcsCodec, DamagedAndForeignFilesAreRefusedWithAReason)
