@@ -1,0 +1,122 @@
+#include "model/RemindersDataModel.h"
+
+#include "model/StoreNotifications.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "timerlist/RemindersDataSource.h"
+
+namespace quillory {
+
+RemindersDataModel::RemindersDataModel(std::unique_ptr<platform::reminders::EventStore> eventStore)
+    : m_pendingStore(std::move(eventStore))
+{
+    remindersManager().requestEventStorePermission();
+}
+
+RemindersDataModel::~RemindersDataModel()
+{
+    m_tableViewDataSource.reset();
+    m_remindersManager.reset(); // joins the store's worker before our fields go
+}
+
+RemindersManager& RemindersDataModel::remindersManager()
+{
+    if (!m_remindersManager) {
+        auto store = m_pendingStore ? std::move(m_pendingStore)
+                                    : std::make_unique<platform::reminders::EventStore>(
+                                          platform::reminders::EventStore::Options{});
+        m_remindersManager = std::make_unique<RemindersManager>(std::move(store));
+        m_remindersManager->setReloadDataImmediatelyUponChange(true);
+        m_remindersManager->setDelegate(this);
+    }
+    return *m_remindersManager;
+}
+
+platform::ui::TableViewDataSource& RemindersDataModel::tableViewDataSource()
+{
+    if (!m_tableViewDataSource)
+        m_tableViewDataSource = std::make_unique<RemindersDataSource>(remindersManager());
+    return *m_tableViewDataSource;
+}
+
+std::optional<platform::reminders::Reminder> RemindersDataModel::reminderAt(int index)
+{
+    const auto list = remindersManager().remindersArray();
+    if (index < 0 || size_t(index) >= list.size())
+        return std::nullopt;
+    return list[size_t(index)];
+}
+
+int RemindersDataModel::numberOfTimers() { return int(remindersManager().remindersArray().size()); }
+int RemindersDataModel::numberOfOverdueTimers() { return remindersManager().countOldReminders(); }
+
+void RemindersDataModel::addTimer(const QString& description, const QDateTime& startDate, const QDateTime& dueDate)
+{
+    remindersManager().addReminder(description, startDate, dueDate, true);
+}
+
+void RemindersDataModel::addTimer(const QString& description, bool, const QDateTime& startDate,
+                                  const QDateTime& dueDate)
+{
+    remindersManager().addReminder(description, startDate, dueDate, true);
+}
+
+void RemindersDataModel::updateTimer(int index, const std::optional<QString>& description,
+                                     const std::optional<QDateTime>& dueDate)
+{
+    if (auto r = reminderAt(index))
+        remindersManager().editReminder(*r, description, dueDate);
+}
+
+void RemindersDataModel::removeTimer(int index)
+{
+    if (auto r = reminderAt(index))
+        remindersManager().completeReminder(*r);
+}
+
+void RemindersDataModel::removeAllTimers() { remindersManager().removeAllReminders(); }
+void RemindersDataModel::removeAllTimers(std::function<void()> completion)
+{
+    remindersManager().removeAllReminders(std::move(completion));
+}
+void RemindersDataModel::removeOverdueTimers() { remindersManager().removeOverdueReminders(0); }
+void RemindersDataModel::removeOverdueTimers(double olderThan) { remindersManager().removeOverdueReminders(olderThan); }
+void RemindersDataModel::undo() { remindersManager().undo(); }
+void RemindersDataModel::redo() { remindersManager().redo(); }
+
+TimerValues RemindersDataModel::timer(int index)
+{
+    if (!reminderAt(index))
+        return {};
+    const auto details = remindersManager().reminderDetails(index);
+    return {details.title, details.startDate, details.dueDate};
+}
+
+void RemindersDataModel::sortTimers() { remindersManager().reloadReminders(); }
+
+void RemindersDataModel::editNewestTimer(const QString& description, const std::optional<QDateTime>& dueDate)
+{
+    remindersManager().editNewestReminder(description, dueDate);
+}
+
+void RemindersDataModel::deleteNewestTimer() { remindersManager().cancelNewestReminder(); }
+void RemindersDataModel::save() { remindersManager().commit(); }
+
+void RemindersDataModel::remindersManagerDidFetchReminders(RemindersManager&)
+{
+    if (auto* d = delegate())
+        d->dataModelDidChange(*this);
+}
+
+void RemindersDataModel::remindersManagerDidNotGetPermission(RemindersManager&)
+{
+    platform::foundation::NotificationCenter::defaultCenter().post(StoreNotifications::remindersPermissionNotAuthorized,
+                                                                   this);
+}
+
+void RemindersDataModel::remindersManagerDidGetPermission(RemindersManager&)
+{
+    platform::foundation::NotificationCenter::defaultCenter().post(
+        StoreNotifications::remindersPermissionUserDidAuthorize, this);
+}
+
+} // namespace quillory

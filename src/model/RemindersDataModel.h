@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/DataModelProtocol.h"
+#include "model/RemindersManager.h"
+#include "model/RemindersManagerDelegate.h"
+
+#include <atomic>
+#include <memory>
+
+namespace quillory {
+
+// The timer store kept as reminders. Creating it asks for access once; the answer comes
+// back as one of the two permission notifications, posted on the event store's worker.
+class RemindersDataModel final : public DataModelRequiredAndOptionalProtocol, public RemindersManagerDelegate {
+public:
+    // A null store: the local reminders folder.
+    explicit RemindersDataModel(std::unique_ptr<platform::reminders::EventStore> eventStore = nullptr);
+    ~RemindersDataModel() override;
+
+    RemindersManager& remindersManager();
+
+    DataModelDelegate* delegate() const override { return m_delegate.load(); }
+    void setDelegate(DataModelDelegate* delegate) override { m_delegate = delegate; }
+
+    platform::ui::TableViewDataSource& tableViewDataSource() override;
+    platform::data::ArrayController* arrayController() override { return nullptr; }
+    int numberOfTimers() override;
+    int numberOfOverdueTimers() override;
+    void addTimer(const QString& description, const QDateTime& startDate, const QDateTime& dueDate) override;
+    void addTimer(const QString& description, bool sorted, const QDateTime& startDate, const QDateTime& dueDate) override;
+    void updateTimer(int index, const std::optional<QString>& description,
+                     const std::optional<QDateTime>& dueDate) override;
+    void removeTimer(int index) override;
+    void removeAllTimers() override;
+    void removeAllTimers(std::function<void()> completion) override;
+    void removeOverdueTimers() override;
+    void removeOverdueTimers(double olderThan) override;
+    void undo() override;
+    void redo() override;
+    TimerValues timer(int index) override;
+    void sortTimers() override;
+    void editNewestTimer(const QString& description, const std::optional<QDateTime>& dueDate) override;
+    void deleteNewestTimer() override;
+    void save() override;
+
+    void remindersManagerDidFetchReminders(RemindersManager& manager) override;
+    void remindersManagerDidNotGetPermission(RemindersManager& manager) override;
+    void remindersManagerDidGetPermission(RemindersManager& manager) override;
+
+private:
+    std::optional<platform::reminders::Reminder> reminderAt(int index);
+
+    std::unique_ptr<platform::reminders::EventStore> m_pendingStore;
+    std::unique_ptr<RemindersManager> m_remindersManager;
+    std::atomic<DataModelDelegate*> m_delegate{nullptr};
+    std::unique_ptr<platform::ui::TableViewDataSource> m_tableViewDataSource;
+};
+
+} // namespace quillory

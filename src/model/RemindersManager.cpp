@@ -1,0 +1,487 @@
+#include "model/RemindersManager.h"
+
+#include "model/ReminderDates.h"
+#include "model/RemindersManagerDelegate.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/SystemLog.h"
+#include "toolkit/StringExtensions.h"
+#include "toolkit/TimeFormatter.h"
+
+#include <QTimeZone>
+
+#include <chrono>
+
+namespace quillory {
+
+using platform::foundation::StandardOutput::writeLine;
+using platform::reminders::EventStoreChangedNotification;
+using platform::reminders::ReminderPredicate;
+
+namespace {
+
+QDateTime now() { return platform::foundation::Clock::current().now(); }
+
+bool sameTitle(const QString& a, const QString& b)
+{
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+RemindersManager::RemindersManager(std::unique_ptr<platform::reminders::EventStore> eventStore)
+    : m_eventStore(std::move(eventStore))
+{
+}
+
+RemindersManager::~RemindersManager()
+{
+    m_liveness->alive = false;
+    m_eventStore.reset(); // joins the worker: no completion runs past this point
+    m_storeChangedObserver.remove();
+}
+
+RemindersManagerDelegate* RemindersManager::delegate() const { return m_delegate.load(); }
+void RemindersManager::setDelegate(RemindersManagerDelegate* delegate) { m_delegate = delegate; }
+
+void RemindersManager::requestEventStorePermission()
+{
+    if (m_didAlreadyAskUserForPermission.exchange(true))
+        return;
+    // Entered only by the request below, so this finds nothing outstanding.
+    m_askPermissionDispatchGroup.wait(std::chrono::milliseconds::max());
+    requestAccessToReminders();
+}
+
+void RemindersManager::requestAccessToReminders()
+{
+    m_askPermissionDispatchGroup.enter();
+    std::weak_ptr<Liveness> weak = m_liveness;
+    m_eventStore->requestAccess([this, weak](bool granted, std::optional<platform::Error> error) {
+        auto liveness = weak.lock();
+        if (!liveness || !liveness->alive)
+            return;
+        handleAccessAnswer(granted, error);
+    });
+}
+
+void RemindersManager::handleAccessAnswer(bool granted, const std::optional<platform::Error>& error)
+{
+    if (granted && !error) {
+        m_reloadDataImmediatelyUponChangeAtGrant = m_reloadDataImmediatelyUponChange.load();
+        updateStoreChangeObserver();
+        if (auto* d = delegate())
+            d->remindersManagerDidGetPermission(*this);
+    } else {
+        if (error)
+            writeLine(error->localizedDescription);
+        if (auto* d = delegate())
+            d->remindersManagerDidNotGetPermission(*this);
+    }
+    m_askPermissionDispatchGroup.leave();
+}
+
+void RemindersManager::updateStoreChangeObserver()
+{
+    if (m_reloadDataImmediatelyUponChange) {
+        std::weak_ptr<Liveness> weak = m_liveness;
+        m_storeChangedObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+            QString::fromLatin1(EventStoreChangedNotification), m_eventStore.get(),
+            [this, weak](const platform::foundation::Notification&) {
+                if (auto liveness = weak.lock(); liveness && liveness->alive)
+                    reloadReminders();
+            });
+    } else {
+        m_storeChangedObserver.remove();
+    }
+}
+
+QString RemindersManager::reminderListName() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reminderListName;
+}
+
+void RemindersManager::setReminderListName(const QString& name)
+{
+    std::lock_guard lock(m_mutex);
+    m_reminderListName = name;
+}
+
+std::vector<RemindersManager::Reminder> RemindersManager::remindersArray() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_remindersArray;
+}
+
+void RemindersManager::setRemindersArray(std::vector<Reminder> reminders)
+{
+    std::lock_guard lock(m_mutex);
+    m_remindersArray = std::move(reminders);
+}
+
+std::vector<RemindersManager::Calendar> RemindersManager::reminderListsArray()
+{
+    requestEventStorePermission();
+    return m_eventStore->calendars();
+}
+
+bool RemindersManager::reloadDataImmediatelyUponChange() const { return m_reloadDataImmediatelyUponChange; }
+void RemindersManager::setReloadDataImmediatelyUponChange(bool reload) { m_reloadDataImmediatelyUponChange = reload; }
+
+std::optional<RemindersManager::Calendar> RemindersManager::sourceOfDefaultCalendar(std::optional<Source>* source)
+{
+    requestEventStorePermission();
+    std::optional<Calendar> calendar = m_eventStore->defaultCalendarForNewReminders();
+    source->reset();
+    if (calendar) {
+        for (const Source& s : m_eventStore->sources())
+            if (s.identifier == calendar->sourceIdentifier)
+                *source = s;
+    }
+    return calendar;
+}
+
+std::optional<RemindersManager::Calendar> RemindersManager::reminderList()
+{
+    const QString name = reminderListName();
+    const std::vector<Calendar> lists = reminderListsArray();
+    const Calendar* found = nullptr;
+    for (const Calendar& c : lists) {
+        if (sameTitle(c.title, name)) {
+            found = &c;
+            break;
+        }
+    }
+    auto sourceType = [this](const QString& id) {
+        for (const Source& s : m_eventStore->sources())
+            if (s.identifier == id)
+                return s.type;
+        return Source::Type::Local;
+    };
+
+    if (found && sourceType(found->sourceIdentifier) != Source::Type::Local)
+        return *found;
+
+    if (found) {
+        requestEventStorePermission();
+        bool anySynced = false;
+        for (const Source& s : m_eventStore->sources())
+            anySynced = anySynced || s.type != Source::Type::Local;
+        if (!anySynced)
+            return *found;
+        std::optional<Source> target;
+        sourceOfDefaultCalendar(&target);
+        if (!target || target->type == Source::Type::Local) {
+            platform::foundation::SystemLog::write(
+                QStringLiteral("Reminders are not synchronised over iCloud but stored locally."));
+            return *found;
+        }
+        std::optional<Calendar> destination;
+        for (const Calendar& c : lists) {
+            if (c.sourceIdentifier == target->identifier && sameTitle(c.title, name)) {
+                destination = c;
+                break;
+            }
+        }
+        if (!destination)
+            destination = createReminderList(*target);
+        if (destination && destination->identifier != found->identifier)
+            moveReminders(*found, *destination);
+        return destination;
+    }
+
+    std::optional<Source> defaultSource;
+    sourceOfDefaultCalendar(&defaultSource);
+    requestEventStorePermission();
+    if (defaultSource)
+        return createReminderList(*defaultSource);
+    for (const Source& s : m_eventStore->sources())
+        if (s.type == Source::Type::Local)
+            return createReminderList(s);
+    return std::nullopt;
+}
+
+std::optional<RemindersManager::Calendar> RemindersManager::createReminderList(const Source& source)
+{
+    requestEventStorePermission();
+    const QString name = reminderListName();
+    auto created = m_eventStore->createCalendar(name, source.identifier);
+    requestEventStorePermission();
+    platform::Status saved = created.ok() ? m_eventStore->saveCalendar(created.value(), true)
+                                          : platform::Status(created.error());
+    if (saved.ok()) {
+        // Found by its title from now on; should it not be, the new list itself serves.
+        for (const Calendar& c : reminderListsArray())
+            if (c.identifier == created->identifier)
+                return c;
+        return created.value();
+    }
+    writeLine(saved.error().localizedDescription);
+    writeLine(QStringLiteral("Couldn't create Reminder list \"%1\". Storing reminders in default list (which may not exist.")
+                  .arg(name));
+    requestEventStorePermission();
+    return m_eventStore->defaultCalendarForNewReminders();
+}
+
+void RemindersManager::moveReminders(const Calendar& local, const Calendar& target)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // One move per list at a time: lookups during a move would start their own.
+        if (!m_listsBeingMoved.insert(local.identifier).second)
+            return;
+    }
+    requestEventStorePermission();
+    std::weak_ptr<Liveness> weak = m_liveness;
+    m_eventStore->fetchIncompleteReminders(
+        ReminderPredicate{{local.identifier}, std::nullopt, std::nullopt},
+        [this, weak, local, target](std::optional<std::vector<Reminder>> reminders) {
+            auto liveness = weak.lock();
+            if (!liveness || !liveness->alive)
+                return;
+            bool allSaved = reminders.has_value();
+            if (reminders) {
+                for (Reminder& r : *reminders) {
+                    r.calendarIdentifier = target.identifier;
+                    requestEventStorePermission();
+                    if (platform::Status s = m_eventStore->saveReminder(r, false); !s) {
+                        writeLine(s.error().localizedDescription);
+                        allSaved = false;
+                        break;
+                    }
+                }
+            }
+            requestEventStorePermission();
+            if (platform::Status s = m_eventStore->commit(); !s) {
+                writeLine(s.error().localizedDescription);
+                allSaved = false;
+            }
+            // A list not fully moved is kept for a later lookup: nothing of it is lost.
+            if (allSaved) {
+                requestEventStorePermission();
+                if (platform::Status s = m_eventStore->removeCalendar(local, true); !s)
+                    writeLine(s.error().localizedDescription);
+            }
+            std::lock_guard lock(m_mutex);
+            m_listsBeingMoved.erase(local.identifier);
+        });
+}
+
+void RemindersManager::reloadReminders()
+{
+    if (auto list = reminderList())
+        fetchRemindersInList(*list);
+}
+
+void RemindersManager::fetchRemindersInList(const Calendar& calendar)
+{
+    requestEventStorePermission();
+    ReminderPredicate predicate{{calendar.identifier}, std::nullopt, std::nullopt};
+    m_fetchGroup.enter();
+    requestEventStorePermission();
+    std::weak_ptr<Liveness> weak = m_liveness;
+    m_eventStore->fetchIncompleteReminders(std::move(predicate),
+                                           [this, weak](std::optional<std::vector<Reminder>> reminders) {
+                                               auto liveness = weak.lock();
+                                               if (!liveness || !liveness->alive)
+                                                   return;
+                                               handleFetch(std::move(reminders));
+                                           });
+}
+
+void RemindersManager::handleFetch(std::optional<std::vector<Reminder>> reminders)
+{
+    if (!reminders) {
+        m_fetchGroup.leave();
+        return;
+    }
+    std::vector<Reminder> timers;
+    for (Reminder& r : *reminders)
+        if (r.dueDateComponents)
+            timers.push_back(std::move(r));
+    sortReminders(timers, platform::foundation::Clock::current().now());
+    std::function<void()> block;
+    {
+        std::lock_guard lock(m_mutex);
+        m_remindersArray = std::move(timers);
+        block = m_reloadCompletionBlock;
+    }
+    if (block)
+        block();
+    if (auto* d = delegate())
+        d->remindersManagerDidFetchReminders(*this);
+    m_fetchGroup.leave();
+}
+
+void RemindersManager::setReloadCompletionBlock(std::function<void()> block)
+{
+    std::lock_guard lock(m_mutex);
+    m_reloadCompletionBlock = std::move(block);
+}
+
+void RemindersManager::save(Reminder& reminder, bool commit)
+{
+    requestEventStorePermission();
+    if (platform::Status s = m_eventStore->saveReminder(reminder, commit); !s)
+        writeLine(s.error().localizedDescription);
+}
+
+int RemindersManager::countOldReminders() const
+{
+    const QDateTime current = now();
+    int count = 0;
+    for (const Reminder& r : remindersArray())
+        if (auto due = reminderDueDate(r); due && *due < current)
+            ++count;
+    return count;
+}
+
+void RemindersManager::addReminder(const QString& title, const std::optional<QDateTime>& startDate,
+                                   const QDateTime& dueDate, bool commit)
+{
+    requestEventStorePermission();
+    Reminder r;
+    r.title = title;
+    if (auto list = reminderList())
+        r.calendarIdentifier = list->identifier;
+    setReminderStartDate(r, startDate);
+    setReminderDueDate(r, dueDate);
+    r.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (auto start = reminderStartDate(r); start && isBlank(title))
+        r.title = TimeFormatter::defaultTimerTitle(*start, dueDate);
+    save(r, commit);
+    std::lock_guard lock(m_mutex);
+    m_newestReminder = r; // also when the save failed
+}
+
+void RemindersManager::editReminder(Reminder reminder, const std::optional<QString>& title,
+                                    const std::optional<QDateTime>& dueDate)
+{
+    const QString previousTitle = reminder.title;
+    const auto previousAlarms = reminder.alarms;
+    m_undoManager.registerUndo([this, reminder, previousTitle, previousAlarms]() mutable {
+        reminder.title = previousTitle;
+        reminder.alarms = previousAlarms;
+        save(reminder, true);
+    });
+    if (title) {
+        const auto start = reminderStartDate(reminder);
+        const auto due = reminderDueDate(reminder);
+        reminder.title = (start && due && isBlank(*title)) ? TimeFormatter::defaultTimerTitle(*start, *due) : *title;
+    }
+    if (dueDate)
+        setReminderDueDate(reminder, *dueDate);
+    save(reminder, true);
+}
+
+void RemindersManager::completeReminder(Reminder reminder)
+{
+    m_undoManager.registerUndo([this, reminder] { undoCompleteReminder(reminder); });
+    reminder.completed = true;
+    reminder.completionDate = now();
+    save(reminder, true);
+}
+
+void RemindersManager::undoCompleteReminder(Reminder reminder)
+{
+    reminder.completed = false;
+    reminder.completionDate.reset();
+    save(reminder, true);
+}
+
+void RemindersManager::deleteReminder(const Reminder& reminder)
+{
+    requestEventStorePermission();
+    if (platform::Status s = m_eventStore->removeReminder(reminder, true); !s)
+        writeLine(s.error().localizedDescription);
+}
+
+void RemindersManager::undoDeleteReminder(Reminder reminder) { save(reminder, true); }
+
+void RemindersManager::removeAllReminders()
+{
+    for (Reminder r : remindersArray()) {
+        r.completed = true;
+        r.completionDate = now();
+        save(r, false);
+    }
+    commit();
+}
+
+void RemindersManager::removeAllReminders(std::function<void()> reloadCompletion)
+{
+    removeAllReminders();
+    setReloadCompletionBlock(std::move(reloadCompletion));
+}
+
+void RemindersManager::removeOverdueReminders(double olderThanTimeInterval)
+{
+    const QDateTime threshold = now().addMSecs(qint64(-olderThanTimeInterval * 1000.0));
+    for (Reminder r : remindersArray()) {
+        // Judged by the first alarm alone; the pass ends at the first timer without one.
+        if (!r.alarms || r.alarms->empty() || !r.alarms->front().absoluteDate)
+            return;
+        if (*r.alarms->front().absoluteDate < threshold) {
+            r.completed = true;
+            r.completionDate = now();
+            save(r, false);
+        }
+    }
+    commit();
+}
+
+void RemindersManager::undo() { m_undoManager.undo(); }
+void RemindersManager::redo() { m_undoManager.redo(); }
+
+void RemindersManager::commit()
+{
+    requestEventStorePermission();
+    if (platform::Status s = m_eventStore->commit(); !s)
+        writeLine(s.error().localizedDescription);
+}
+
+RemindersManager::ReminderDetails RemindersManager::reminderDetails(int index) const
+{
+    const std::vector<Reminder> list = remindersArray();
+    if (index < 0 || size_t(index) >= list.size()) {
+        // A stale index from a list that changed meanwhile: nothing to show rather than a crash.
+        writeLine(QStringLiteral("reminder: no reminder at %1").arg(index));
+        return {QString(), now(), now()};
+    }
+    const Reminder& r = list[size_t(index)];
+    const auto due = reminderDueDate(r);
+    const auto start = reminderStartDate(r);
+    if (!due || !start) {
+        writeLine(QStringLiteral("reminder: %1 \"%2\"").arg(r.uid, r.title));
+        return {r.title, now(), now()};
+    }
+    const bool defaultTitle = r.title == TimeFormatter::defaultTimerTitle(*start, *due);
+    return {defaultTitle ? QString() : r.title, *start, *due};
+}
+
+void RemindersManager::editNewestReminder(const QString& title, const std::optional<QDateTime>& dueDate)
+{
+    std::optional<Reminder> newest = newestReminder();
+    if (!newest)
+        return;
+    newest->title = title;
+    if (dueDate)
+        setReminderDueDate(*newest, *dueDate);
+    save(*newest, true);
+    std::lock_guard lock(m_mutex);
+    m_newestReminder = newest;
+}
+
+void RemindersManager::cancelNewestReminder()
+{
+    if (auto newest = newestReminder())
+        deleteReminder(*newest);
+}
+
+std::optional<RemindersManager::Reminder> RemindersManager::newestReminder() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_newestReminder;
+}
+
+} // namespace quillory

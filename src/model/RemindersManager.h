@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UndoManager.h"
+#include "platform/foundation/WorkQueue.h"
+#include "platform/reminders/EventStore.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace quillory {
+
+class RemindersManagerDelegate;
+
+// The timers of the reminders store, kept as reminders of one list titled "Quillory".
+// Created on the main thread; the access answer and fetch results arrive on the event
+// store's worker, where the delegate is told.
+class RemindersManager {
+public:
+    using Reminder = platform::reminders::Reminder;
+    using Calendar = platform::reminders::Calendar;
+    using Source = platform::reminders::Source;
+
+    // Touches nothing and asks nothing.
+    explicit RemindersManager(std::unique_ptr<platform::reminders::EventStore> eventStore);
+    virtual ~RemindersManager();
+    RemindersManager(const RemindersManager&) = delete;
+    RemindersManager& operator=(const RemindersManager&) = delete;
+
+    RemindersManagerDelegate* delegate() const;
+    void setDelegate(RemindersManagerDelegate* delegate);
+
+    // Issues the access request once per manager, never waiting for the answer.
+    void requestEventStorePermission();
+
+    QString reminderListName() const;
+    void setReminderListName(const QString& name);
+    std::vector<Reminder> remindersArray() const;
+    void setRemindersArray(std::vector<Reminder> reminders);
+    std::vector<Calendar> reminderListsArray();
+    // Found, created or moved into a synced account anew on every read.
+    std::optional<Calendar> reminderList();
+    std::optional<Calendar> createReminderList(const Source& source);
+
+    bool reloadDataImmediatelyUponChange() const;
+    void setReloadDataImmediatelyUponChange(bool reload);
+
+    void reloadReminders();
+    void fetchRemindersInList(const Calendar& calendar);
+    void setReloadCompletionBlock(std::function<void()> block);
+
+    // Changes. A timer is one incomplete reminder: taking it off marks it completed.
+    int countOldReminders() const;
+    void addReminder(const QString& title, const std::optional<QDateTime>& startDate, const QDateTime& dueDate,
+                     bool commit);
+    void editReminder(Reminder reminder, const std::optional<QString>& title, const std::optional<QDateTime>& dueDate);
+    void completeReminder(Reminder reminder);
+    void undoCompleteReminder(Reminder reminder);
+    void deleteReminder(const Reminder& reminder);
+    void undoDeleteReminder(Reminder reminder);
+    void removeAllReminders();
+    void removeAllReminders(std::function<void()> reloadCompletion);
+    void removeOverdueReminders(double olderThanTimeInterval);
+    void undoRemoveAllReminders() {}
+    void undoRemoveOverdueReminders() {}
+    void undo();
+    void redo();
+    void commit();
+    struct ReminderDetails {
+        QString title;
+        QDateTime startDate;
+        QDateTime dueDate;
+    };
+    ReminderDetails reminderDetails(int index) const;
+    void editNewestReminder(const QString& title, const std::optional<QDateTime>& dueDate);
+    void cancelNewestReminder();
+    std::optional<Reminder> newestReminder() const;
+
+    platform::foundation::UndoManager& undoManager() { return m_undoManager; }
+    platform::reminders::EventStore& eventStore() { return *m_eventStore; }
+
+protected:
+    virtual void requestAccessToReminders();
+
+private:
+    void updateStoreChangeObserver();
+    void save(Reminder& reminder, bool commit);
+    void handleAccessAnswer(bool granted, const std::optional<platform::Error>& error);
+    void handleFetch(std::optional<std::vector<Reminder>> reminders);
+    void moveReminders(const Calendar& local, const Calendar& target);
+    std::optional<Calendar> sourceOfDefaultCalendar(std::optional<Source>* source);
+
+    // Set false first thing on destruction; completions check it before touching us.
+    struct Liveness {
+        std::atomic<bool> alive{true};
+    };
+
+    platform::foundation::UndoManager m_undoManager;
+    std::atomic<RemindersManagerDelegate*> m_delegate{nullptr};
+    platform::foundation::DispatchGroup m_askPermissionDispatchGroup;
+    std::unique_ptr<platform::reminders::EventStore> m_eventStore;
+    std::atomic<bool> m_didAlreadyAskUserForPermission{false};
+    mutable std::mutex m_mutex; // guards the fields the worker replaces
+    std::function<void()> m_reloadCompletionBlock;
+    QString m_reminderListName = QStringLiteral("Quillory");
+    std::vector<Reminder> m_remindersArray;
+    std::atomic<bool> m_reloadDataImmediatelyUponChange{false};
+    std::atomic<bool> m_reloadDataImmediatelyUponChangeAtGrant{false};
+    platform::foundation::DispatchGroup m_fetchGroup;
+    std::set<QString> m_listsBeingMoved;
+    std::optional<Reminder> m_newestReminder;
+    platform::foundation::ObserverToken m_storeChangedObserver;
+    std::shared_ptr<Liveness> m_liveness = std::make_shared<Liveness>();
+};
+
+} // namespace quillory

@@ -1,0 +1,480 @@
+#include "platform/reminders/EventStore.h"
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/Uuid.h"
+#include "platform/foundation/WorkQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+#include <atomic>
+#include <mutex>
+
+namespace platform::reminders {
+
+using foundation::MainQueue::async;
+namespace SystemLog = foundation::SystemLog;
+
+namespace {
+
+const QString kDomain = QStringLiteral("io.tessaly.Quillory.reminders");
+enum ErrorCode { NoAccess = 1, NoSuchCalendar, WriteFailed, RemoveFailed, BadCalendar };
+
+Error error(int code, const QString& description, const QString& reason = {})
+{
+    return Error::make(kDomain, code, description, reason);
+}
+
+// A list's folder name is ours to make, but a foreign one must not lead outside the root.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+        && !name.contains(QChar(0));
+}
+
+std::optional<QDateTime> dateOf(const DateComponents& c, const QString& zone)
+{
+    if (!c.year || !c.month || !c.day)
+        return std::nullopt;
+    const QDate day(*c.year, *c.month, *c.day);
+    const QTime time(c.hour.value_or(0), c.minute.value_or(0), c.second.value_or(0));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    if (zone == QLatin1String("UTC"))
+        return QDateTime(day, time, QTimeZone::utc());
+    if (!zone.isEmpty()) {
+        const QTimeZone tz(zone.toUtf8());
+        if (tz.isValid())
+            return QDateTime(day, time, tz);
+    }
+    return QDateTime(day, time);
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* why)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct EventStore::Impl {
+    EventStore* owner = nullptr;
+    std::vector<SourceFolder> sources;
+    QString defaultCalendar;
+    std::unique_ptr<AccessAuthority> authority;
+    std::unique_ptr<foundation::WorkQueue> queue;
+    std::unique_ptr<QFileSystemWatcher> watcher;
+    std::atomic<int> access{0}; // 0 undecided, 1 granted, -1 refused
+
+    struct Pending {
+        bool remove = false;
+        Reminder reminder;
+    };
+    mutable std::mutex mutex;
+    std::vector<Pending> pending;
+    QSet<QString> reported; // damaged files already logged, by path and time
+
+    // A list's folder in whichever account holds it; the first account wins a clash.
+    QString calendarPath(const QString& id) const
+    {
+        for (const SourceFolder& s : sources) {
+            const QString path = s.path + QLatin1Char('/') + id;
+            if (QFileInfo(path).isDir())
+                return path;
+        }
+        return sources.front().path + QLatin1Char('/') + id;
+    }
+    const SourceFolder* sourceFolder(const QString& identifier) const
+    {
+        for (const SourceFolder& s : sources)
+            if (s.source.identifier == identifier)
+                return &s;
+        return nullptr;
+    }
+    bool anyRootReadable() const
+    {
+        for (const SourceFolder& s : sources)
+            if (QFileInfo(s.path).isDir())
+                return true;
+        return false;
+    }
+
+    std::optional<Reminder> readFile(const QString& calendar, const QString& fileName)
+    {
+        const QString path = calendarPath(calendar) + QLatin1Char('/') + fileName;
+        QFile file(path);
+        QString why;
+        std::optional<Reminder> r;
+        if (!file.open(QIODevice::ReadOnly))
+            why = file.errorString();
+        else
+            r = ics::parse(file.readAll(), &why);
+        if (!r) {
+            const QString key = path + QLatin1Char('@')
+                + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+            bool first;
+            {
+                std::lock_guard lock(mutex);
+                first = !reported.contains(key);
+                reported.insert(key);
+            }
+            if (first)
+                SystemLog::write(QStringLiteral("Skipping reminder file %1: %2").arg(path, why));
+            return std::nullopt;
+        }
+        r->calendarIdentifier = calendar;
+        r->origin->calendarIdentifier = calendar;
+        r->origin->fileName = fileName;
+        return r;
+    }
+
+    std::vector<Reminder> readCalendar(const QString& calendar)
+    {
+        std::vector<Reminder> out;
+        const QDir dir(calendarPath(calendar));
+        const QStringList files = dir.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+        for (const QString& name : files) {
+            if (auto r = readFile(calendar, name))
+                out.push_back(std::move(*r));
+        }
+        return out;
+    }
+
+    std::vector<Calendar> listCalendars() const
+    {
+        std::vector<Calendar> out;
+        QSet<QString> seen;
+        for (const SourceFolder& s : sources) {
+            const QDir dir(s.path);
+            for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+                if (!isPlainName(name) || seen.contains(name))
+                    continue;
+                seen.insert(name);
+                Calendar c;
+                c.identifier = name;
+                c.sourceIdentifier = s.source.identifier;
+                QFile title(dir.filePath(name) + QStringLiteral("/displayname"));
+                if (title.open(QIODevice::ReadOnly))
+                    c.title = QString::fromUtf8(title.readAll()).trimmed();
+                if (c.title.isEmpty())
+                    c.title = name;
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+    void postChanged()
+    {
+        std::weak_ptr<Impl> weak = self;
+        async([weak] {
+            auto strong = weak.lock();
+            if (strong && strong->owner)
+                foundation::NotificationCenter::defaultCenter().post(
+                    QString::fromLatin1(EventStoreChangedNotification), strong->owner);
+        });
+    }
+
+    // On main: follow the root and every list folder, new ones included.
+    void watch()
+    {
+        if (!watcher)
+            return;
+        QStringList paths;
+        for (const SourceFolder& s : sources)
+            paths << s.path;
+        for (const Calendar& c : listCalendars())
+            paths << calendarPath(c.identifier);
+        const QStringList watched = watcher->directories();
+        for (const QString& p : paths)
+            if (!watched.contains(p) && QFileInfo(p).isDir())
+                watcher->addPath(p);
+    }
+
+    Status writeOne(const Pending& op)
+    {
+        const Reminder& r = op.reminder;
+        const bool movedFrom = r.origin && r.origin->calendarIdentifier != r.calendarIdentifier;
+        if (op.remove) {
+            const QString cal = r.origin ? r.origin->calendarIdentifier : r.calendarIdentifier;
+            const QString name = r.origin ? r.origin->fileName : ics::fileNameForUid(r.uid);
+            const QString path = calendarPath(cal) + QLatin1Char('/') + name;
+            auto onDisk = readFile(cal, name);
+            if (!onDisk || onDisk->uid != r.uid)
+                return Status::success(); // already gone, or not ours to delete
+            if (!QFile::remove(path))
+                return error(RemoveFailed, QStringLiteral("The reminder could not be removed."), path);
+            return Status::success();
+        }
+        if (!isPlainName(r.calendarIdentifier) || !QFileInfo(calendarPath(r.calendarIdentifier)).isDir())
+            return error(NoSuchCalendar, QStringLiteral("The reminder's list does not exist."), r.calendarIdentifier);
+        const QString name = (r.origin && !movedFrom) ? r.origin->fileName : ics::fileNameForUid(r.uid);
+        Reminder toWrite = r;
+        // Build on what is on disk now, so properties another program added since survive.
+        // (A moved reminder keeps the text it had in its old list.)
+        if (auto current = readFile(r.calendarIdentifier, name); current && current->uid == r.uid)
+            toWrite.origin = current->origin;
+        const QString path = calendarPath(r.calendarIdentifier) + QLatin1Char('/') + name;
+        QString why;
+        if (!writeAtomically(path, ics::serialize(toWrite, QDateTime::currentDateTimeUtc()), &why))
+            return error(WriteFailed, QStringLiteral("The reminder could not be saved."), why);
+        if (movedFrom) {
+            const QString old = calendarPath(r.origin->calendarIdentifier) + QLatin1Char('/') + r.origin->fileName;
+            QFile::remove(old);
+        }
+        return Status::success();
+    }
+
+    std::weak_ptr<Impl> self;
+};
+
+EventStore::EventStore(Options options) : d(std::make_shared<Impl>())
+{
+    d->self = d;
+    d->owner = this;
+    d->sources = std::move(options.sources);
+    if (d->sources.empty())
+        d->sources.push_back({Source{QStringLiteral("local"), QStringLiteral("Local"), Source::Type::Local}, defaultRoot()});
+    for (SourceFolder& s : d->sources)
+        s.path = QDir::cleanPath(s.path);
+    d->defaultCalendar = options.defaultCalendarIdentifier;
+    d->authority = options.authority ? std::move(options.authority) : std::make_unique<GrantingAccessAuthority>();
+    d->queue = std::make_unique<foundation::WorkQueue>("reminders");
+    d->watcher = std::make_unique<QFileSystemWatcher>();
+    std::weak_ptr<Impl> weak = d;
+    QObject::connect(d->watcher.get(), &QFileSystemWatcher::directoryChanged, [weak](const QString&) {
+        if (auto strong = weak.lock()) {
+            strong->watch();
+            strong->postChanged();
+        }
+    });
+}
+
+EventStore::~EventStore()
+{
+    d->queue.reset(); // runs what is queued, then joins: no worker task outlives us
+    d->owner = nullptr;
+    d->watcher.reset();
+}
+
+QString EventStore::defaultRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/io.tessaly.Quillory/reminders");
+}
+
+void EventStore::requestAccess(AccessCompletion completion)
+{
+    Impl* impl = d.get();
+    d->queue->async([impl, completion = std::move(completion)] {
+        AccessAuthority::Answer answer = impl->authority->decide();
+        const bool granted = answer.granted && !answer.error;
+        for (const SourceFolder& s : impl->sources) {
+            if (granted && !QDir().mkpath(s.path) && !answer.error)
+                answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), s.path);
+        }
+        impl->access = granted ? 1 : -1;
+        if (granted) {
+            std::weak_ptr<Impl> weak = impl->self;
+            async([weak] {
+                if (auto strong = weak.lock())
+                    strong->watch();
+            });
+        }
+        if (completion)
+            completion(granted, answer.error);
+    });
+}
+
+bool EventStore::hasAccess() const { return d->access.load() == 1; }
+
+std::vector<Source> EventStore::sources() const
+{
+    if (!hasAccess())
+        return {};
+    std::vector<Source> out;
+    for (const SourceFolder& s : d->sources)
+        out.push_back(s.source);
+    return out;
+}
+
+std::vector<Calendar> EventStore::calendars() const
+{
+    if (!hasAccess())
+        return {};
+    return d->listCalendars();
+}
+
+std::optional<Calendar> EventStore::calendarWithIdentifier(const QString& identifier) const
+{
+    for (const Calendar& c : calendars())
+        if (c.identifier == identifier)
+            return c;
+    return std::nullopt;
+}
+
+std::optional<Calendar> EventStore::defaultCalendarForNewReminders() const
+{
+    if (d->defaultCalendar.isEmpty())
+        return std::nullopt;
+    return calendarWithIdentifier(d->defaultCalendar);
+}
+
+Result<Calendar> EventStore::createCalendar(const QString& title, const QString& sourceIdentifier)
+{
+    if (!hasAccess())
+        return error(NoAccess, QStringLiteral("Access to reminders was not granted."));
+    const SourceFolder* source = d->sourceFolder(sourceIdentifier);
+    if (!source)
+        return error(BadCalendar, QStringLiteral("The account does not exist."), sourceIdentifier);
+    Calendar c;
+    c.identifier = foundation::makeUuidString();
+    c.title = title;
+    c.sourceIdentifier = sourceIdentifier;
+    const QString path = source->path + QLatin1Char('/') + c.identifier;
+    if (!QDir().mkpath(path))
+        return error(WriteFailed, QStringLiteral("The list could not be created."), path);
+    return c;
+}
+
+Status EventStore::saveCalendar(const Calendar& calendar, bool commit)
+{
+    if (!hasAccess())
+        return error(NoAccess, QStringLiteral("Access to reminders was not granted."));
+    if (!isPlainName(calendar.identifier) || !QFileInfo(d->calendarPath(calendar.identifier)).isDir())
+        return error(NoSuchCalendar, QStringLiteral("The list does not exist."), calendar.identifier);
+    QString why;
+    if (!writeAtomically(d->calendarPath(calendar.identifier) + QStringLiteral("/displayname"),
+                         calendar.title.toUtf8(), &why))
+        return error(WriteFailed, QStringLiteral("The list could not be saved."), why);
+    if (commit)
+        d->postChanged();
+    return Status::success();
+}
+
+Status EventStore::removeCalendar(const Calendar& calendar, bool commit)
+{
+    if (!hasAccess())
+        return error(NoAccess, QStringLiteral("Access to reminders was not granted."));
+    if (!isPlainName(calendar.identifier) || !QFileInfo(d->calendarPath(calendar.identifier)).isDir())
+        return error(NoSuchCalendar, QStringLiteral("The list does not exist."), calendar.identifier);
+    if (!QDir(d->calendarPath(calendar.identifier)).removeRecursively())
+        return error(RemoveFailed, QStringLiteral("The list could not be removed."), calendar.identifier);
+    if (commit)
+        d->postChanged();
+    return Status::success();
+}
+
+void EventStore::fetchIncompleteReminders(ReminderPredicate predicate, FetchCompletion completion)
+{
+    Impl* impl = d.get();
+    d->queue->async([impl, predicate = std::move(predicate), completion = std::move(completion)] {
+        std::optional<std::vector<Reminder>> result;
+        if (impl->access.load() == 1 && !predicate.calendarIdentifiers.empty() && impl->anyRootReadable()) {
+            result.emplace();
+            for (const QString& id : predicate.calendarIdentifiers) {
+                if (!isPlainName(id))
+                    continue;
+                for (Reminder& r : impl->readCalendar(id)) {
+                    if (r.completed)
+                        continue;
+                    if (predicate.dueStarting || predicate.dueEnding) {
+                        const auto due = r.dueDateComponents ? dateOf(*r.dueDateComponents, r.timeZone) : std::nullopt;
+                        if (!due || (predicate.dueStarting && *due < *predicate.dueStarting)
+                            || (predicate.dueEnding && *due >= *predicate.dueEnding))
+                            continue;
+                    }
+                    result->push_back(std::move(r));
+                }
+            }
+        }
+        if (completion)
+            completion(std::move(result));
+    });
+}
+
+std::optional<Reminder> EventStore::reminderWithIdentifier(const QString& uid) const
+{
+    if (!hasAccess() || uid.isEmpty())
+        return std::nullopt;
+    for (const Calendar& c : d->listCalendars()) {
+        if (auto r = d->readFile(c.identifier, ics::fileNameForUid(uid)); r && r->uid == uid)
+            return r;
+    }
+    for (const Calendar& c : d->listCalendars())
+        for (Reminder& r : d->readCalendar(c.identifier))
+            if (r.uid == uid)
+                return std::move(r);
+    return std::nullopt;
+}
+
+Status EventStore::saveReminder(Reminder& reminder, bool commit)
+{
+    if (!hasAccess())
+        return error(NoAccess, QStringLiteral("Access to reminders was not granted."));
+    if (!isPlainName(reminder.calendarIdentifier) || !QFileInfo(d->calendarPath(reminder.calendarIdentifier)).isDir())
+        return error(NoSuchCalendar, QStringLiteral("The reminder's list does not exist."), reminder.calendarIdentifier);
+    if (reminder.uid.isEmpty())
+        reminder.uid = foundation::makeUuidString();
+    {
+        std::lock_guard lock(d->mutex);
+        d->pending.push_back({false, reminder});
+    }
+    return commit ? this->commit() : Status::success();
+}
+
+Status EventStore::removeReminder(const Reminder& reminder, bool commit)
+{
+    if (!hasAccess())
+        return error(NoAccess, QStringLiteral("Access to reminders was not granted."));
+    if (reminder.uid.isEmpty())
+        return error(NoSuchCalendar, QStringLiteral("The reminder was never saved."));
+    {
+        std::lock_guard lock(d->mutex);
+        d->pending.push_back({true, reminder});
+    }
+    return commit ? this->commit() : Status::success();
+}
+
+Status EventStore::commit()
+{
+    std::vector<Impl::Pending> work;
+    {
+        std::lock_guard lock(d->mutex);
+        work.swap(d->pending);
+    }
+    if (work.empty())
+        return Status::success();
+    std::optional<Error> first;
+    for (const Impl::Pending& op : work) {
+        if (Status s = d->writeOne(op); !s && !first)
+            first = s.error();
+    }
+    d->postChanged();
+    if (first)
+        return *first;
+    return Status::success();
+}
+
+void EventStore::reset()
+{
+    std::lock_guard lock(d->mutex);
+    d->pending.clear();
+}
+
+void EventStore::barrier(std::function<void()> fn) { d->queue->async(std::move(fn)); }
+
+} // namespace platform::reminders

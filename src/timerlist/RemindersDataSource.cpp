@@ -1,0 +1,18 @@
+#include "timerlist/RemindersDataSource.h"
+
+#include "model/RemindersManager.h"
+
+namespace quillory {
+
+RemindersDataSource::RemindersDataSource(RemindersManager& remindersManager)
+    : m_remindersManager(&remindersManager)
+{
+    m_remindersManager->reloadReminders();
+}
+
+int RemindersDataSource::numberOfRowsInTableView(platform::ui::TableView&)
+{
+    return int(m_remindersManager->remindersArray().size());
+}
+
+} // namespace quillory

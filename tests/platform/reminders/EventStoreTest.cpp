@@ -1,0 +1,418 @@
+#include "platform/reminders/EventStore.h"
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
+#include "support/ManualClockFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <future>
+#include <thread>
+
+using namespace platform;
+using namespace platform::reminders;
+
+namespace {
+
+class ScriptedAuthority final : public AccessAuthority {
+public:
+    explicit ScriptedAuthority(Answer answer) : m_answer(std::move(answer)) {}
+    Answer decide() override { return m_answer; }
+
+private:
+    Answer m_answer;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class EventStoreTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        m_previousLog = foundation::SystemLog::setSink([this](const QString& line) {
+            std::lock_guard lock(m_logMutex);
+            m_log << line;
+        });
+    }
+    void TearDown() override { foundation::SystemLog::setSink(m_previousLog); }
+
+    std::unique_ptr<EventStore> makeStore(std::optional<AccessAuthority::Answer> answer = std::nullopt)
+    {
+        EventStore::Options o;
+        o.sources.push_back({Source{"local", "On this computer", Source::Type::Local}, root()});
+        o.sources.push_back({Source{"synced", "Shared", Source::Type::Synced}, m_dir.path() + "/synced"});
+        o.defaultCalendarIdentifier = m_defaultCalendar;
+        if (answer)
+            o.authority = std::make_unique<ScriptedAuthority>(*answer);
+        return std::make_unique<EventStore>(std::move(o));
+    }
+
+    bool grant(EventStore& store)
+    {
+        std::promise<bool> answered;
+        store.requestAccess([&](bool granted, std::optional<Error>) { answered.set_value(granted); });
+        return answered.get_future().get();
+    }
+
+    std::optional<std::vector<Reminder>> fetch(EventStore& store, ReminderPredicate p)
+    {
+        std::promise<std::optional<std::vector<Reminder>>> done;
+        store.fetchIncompleteReminders(std::move(p), [&](auto r) { done.set_value(std::move(r)); });
+        return done.get_future().get();
+    }
+
+    Calendar makeList(EventStore& store, const QString& title)
+    {
+        auto c = store.createCalendar(title, "local");
+        EXPECT_TRUE(c.ok());
+        EXPECT_TRUE(store.saveCalendar(c.value(), true).ok());
+        return c.value();
+    }
+
+    static Reminder reminderIn(const Calendar& list, const QString& title, std::optional<DateComponents> due = {})
+    {
+        Reminder r;
+        r.calendarIdentifier = list.identifier;
+        r.title = title;
+        r.dueDateComponents = due;
+        return r;
+    }
+
+    QStringList log()
+    {
+        std::lock_guard lock(m_logMutex);
+        return m_log;
+    }
+
+    QString root() const { return m_dir.path() + "/reminders"; }
+
+    QTemporaryDir m_dir;
+    QString m_defaultCalendar;
+
+private:
+    foundation::SystemLog::Sink m_previousLog;
+    std::mutex m_logMutex;
+    QStringList m_log;
+};
+
+} // namespace
+
+TEST_F(EventStoreTest, CreationTouchesNothingAndWithoutAGrantNothingIsReadOrWritten)
+{
+    const struct {
+        const char* name;
+        std::optional<AccessAuthority::Answer> answer;
+        bool ask;
+    } cases[] = {
+        {"never asked", std::nullopt, false},
+        {"refused", AccessAuthority::Answer{false, std::nullopt}, true},
+        {"granted with an error", AccessAuthority::Answer{true, Error::make("x", 1, "broken")}, true},
+    };
+    for (const auto& c : cases) {
+        auto store = makeStore(c.answer);
+        EXPECT_FALSE(QFileInfo::exists(root())) << c.name;
+        if (c.ask) {
+            EXPECT_FALSE(grant(*store)) << c.name;
+        }
+        EXPECT_FALSE(store->hasAccess()) << c.name;
+        EXPECT_TRUE(store->calendars().empty()) << c.name;
+        EXPECT_TRUE(store->sources().empty()) << c.name;
+        EXPECT_FALSE(fetch(*store, {{"x"}, {}, {}})) << c.name;
+        Reminder r;
+        r.calendarIdentifier = "x";
+        EXPECT_FALSE(store->saveReminder(r, true).ok()) << c.name;
+        EXPECT_FALSE(store->createCalendar("t", "local").ok()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(root())) << c.name;
+    }
+}
+
+TEST_F(EventStoreTest, CompletionsRunOnTheWorkerNeverInsideTheCall)
+{
+    auto store = makeStore();
+    std::atomic<bool> returned{false};
+    std::promise<std::pair<bool, bool>> seen;
+    store->requestAccess([&](bool, std::optional<Error>) {
+        seen.set_value({foundation::MainQueue::isMainThread(), returned.load()});
+    });
+    returned = true;
+    const auto [onMain, afterReturn] = seen.get_future().get();
+    EXPECT_FALSE(onMain);
+    EXPECT_TRUE(afterReturn);
+}
+
+TEST_F(EventStoreTest, ListsAndRemindersRoundTripThroughTheFolder)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "Quillory");
+    const auto calendars = store->calendars();
+    ASSERT_EQ(calendars.size(), 1u);
+    EXPECT_EQ(calendars[0].title, "Quillory");
+    EXPECT_EQ(readAll(root() + "/" + list.identifier + "/displayname"), "Quillory");
+
+    Reminder r = reminderIn(list, "Tea", DateComponents{1, 2026, 3, 1, 10, 5, 0});
+    ASSERT_TRUE(store->saveReminder(r, true).ok());
+    ASSERT_FALSE(r.uid.isEmpty());
+    EXPECT_TRUE(QFile::exists(root() + "/" + list.identifier + "/" + r.uid + ".ics"));
+
+    auto fetched = fetch(*store, {{list.identifier}, {}, {}});
+    ASSERT_TRUE(fetched);
+    ASSERT_EQ(fetched->size(), 1u);
+    EXPECT_EQ((*fetched)[0].uid, r.uid);
+    EXPECT_EQ((*fetched)[0].title, "Tea");
+    EXPECT_EQ((*fetched)[0].calendarIdentifier, list.identifier);
+
+    Reminder done = (*fetched)[0];
+    done.completed = true;
+    ASSERT_TRUE(store->saveReminder(done, true).ok());
+    fetched = fetch(*store, {{list.identifier}, {}, {}});
+    ASSERT_TRUE(fetched);
+    EXPECT_TRUE(fetched->empty()); // present but empty, not absent
+    EXPECT_TRUE(store->reminderWithIdentifier(r.uid)->completed);
+
+    ASSERT_TRUE(store->removeReminder(*store->reminderWithIdentifier(r.uid), true).ok());
+    EXPECT_FALSE(store->reminderWithIdentifier(r.uid));
+    EXPECT_FALSE(fetch(*store, {{}, {}, {}})); // no list is a failure
+}
+
+TEST_F(EventStoreTest, DueRangeFiltersByTheDueDate)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    const QTimeZone berlin("Europe/Berlin");
+    for (int hour : {8, 9, 10}) {
+        Reminder r = reminderIn(list, QString::number(hour), DateComponents{1, 2026, 3, 1, hour, 0, 0});
+        ASSERT_TRUE(store->saveReminder(r, false).ok());
+    }
+    Reminder undated = reminderIn(list, "undated");
+    ASSERT_TRUE(store->saveReminder(undated, false).ok());
+    ASSERT_TRUE(store->commit().ok());
+
+    auto at = [&](int h) { return QDateTime(QDate(2026, 3, 1), QTime(h, 0), berlin); };
+    const struct {
+        std::optional<QDateTime> from, to;
+        QStringList titles;
+    } cases[] = {
+        {{}, {}, {"10", "8", "9", "undated"}},
+        {at(9), {}, {"10", "9"}},
+        {{}, at(9), {"8"}},
+        {at(8), at(10), {"8", "9"}},
+        {at(11), {}, {}},
+    };
+    for (const auto& c : cases) {
+        auto fetched = fetch(*store, {{list.identifier}, c.from, c.to});
+        ASSERT_TRUE(fetched);
+        QStringList titles;
+        for (const Reminder& r : *fetched)
+            titles << r.title;
+        titles.sort();
+        EXPECT_EQ(titles, c.titles);
+    }
+}
+
+TEST_F(EventStoreTest, PendingChangesWaitForCommitAndResetDropsThem)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    Reminder a = reminderIn(list, "a");
+    ASSERT_TRUE(store->saveReminder(a, false).ok());
+    const QString path = root() + "/" + list.identifier + "/" + a.uid + ".ics";
+    EXPECT_FALSE(QFile::exists(path));
+    store->reset();
+    EXPECT_TRUE(store->commit().ok());
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(store->saveReminder(a, false).ok());
+    ASSERT_TRUE(store->commit().ok());
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(EventStoreTest, ForeignAndDamagedFilesAreSkippedOnceInTheLogAndNeverRewritten)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    const QString dir = root() + "/" + list.identifier + "/";
+    const QByteArray damaged = "BEGIN:VCALENDAR\r\nBEGIN:VTO";
+    const QByteArray event = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    writeFile(dir + "damaged.ics", damaged);
+    writeFile(dir + "event.ics", event);
+    Reminder ok = reminderIn(list, "fine");
+    ASSERT_TRUE(store->saveReminder(ok, true).ok());
+
+    for (int pass = 0; pass < 2; ++pass) {
+        auto fetched = fetch(*store, {{list.identifier}, {}, {}});
+        ASSERT_TRUE(fetched);
+        ASSERT_EQ(fetched->size(), 1u);
+        EXPECT_EQ((*fetched)[0].title, "fine");
+    }
+    EXPECT_EQ(log().filter("damaged.ics").size(), 1);
+    EXPECT_EQ(log().filter("event.ics").size(), 1);
+    ok.title = "edited";
+    ASSERT_TRUE(store->saveReminder(ok, true).ok());
+    EXPECT_EQ(readAll(dir + "damaged.ics"), damaged);
+    EXPECT_EQ(readAll(dir + "event.ics"), event);
+}
+
+TEST_F(EventStoreTest, EditingAForeignItemKeepsItsFileAndWhatOthersAddedSince)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    const QString path = root() + "/" + list.identifier + "/from-phone.ics";
+    writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\nBEGIN:VTODO\r\nUID:../../evil\r\n"
+                    "SUMMARY:old\r\nX-SYNC-ETAG:1\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    auto fetched = fetch(*store, {{list.identifier}, {}, {}});
+    ASSERT_TRUE(fetched && fetched->size() == 1u);
+    Reminder stale = (*fetched)[0];
+    // Another program adds a property after we read the item.
+    QByteArray now = readAll(path);
+    now.replace("X-SYNC-ETAG:1\r\n", "X-SYNC-ETAG:2\r\nCATEGORIES:later\r\n");
+    writeFile(path, now);
+
+    stale.title = "new";
+    ASSERT_TRUE(store->saveReminder(stale, true).ok());
+    const QByteArray out = readAll(path);
+    EXPECT_TRUE(out.contains("SUMMARY:new")) << out.constData();
+    EXPECT_TRUE(out.contains("X-SYNC-ETAG:2"));
+    EXPECT_TRUE(out.contains("CATEGORIES:later"));
+    EXPECT_EQ(QDir(root() + "/" + list.identifier).entryList({"*.ics"}, QDir::Files).size(), 1);
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/evil.ics"));
+}
+
+TEST_F(EventStoreTest, ANewForeignLookingUidStaysInItsFolder)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    Reminder r = reminderIn(list, "x");
+    r.uid = "../../escape";
+    ASSERT_TRUE(store->saveReminder(r, true).ok());
+    const QStringList files = QDir(root() + "/" + list.identifier).entryList({"*.ics"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/escape.ics"));
+    EXPECT_EQ(store->reminderWithIdentifier("../../escape")->title, "x");
+}
+
+TEST_F(EventStoreTest, FailuresAreReportedNotSwallowed)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    Reminder nowhere;
+    nowhere.calendarIdentifier = "missing";
+    EXPECT_FALSE(store->saveReminder(nowhere, true).ok());
+    nowhere.calendarIdentifier = "../outside";
+    EXPECT_FALSE(store->saveReminder(nowhere, true).ok());
+
+    // A folder where the file should go makes the write fail; the rest of the commit goes on.
+    Reminder blocked = reminderIn(list, "blocked");
+    blocked.uid = "blocked";
+    ASSERT_TRUE(QDir().mkpath(root() + "/" + list.identifier + "/blocked.ics"));
+    Reminder fine = reminderIn(list, "fine");
+    ASSERT_TRUE(store->saveReminder(blocked, false).ok());
+    ASSERT_TRUE(store->saveReminder(fine, false).ok());
+    const Status s = store->commit();
+    ASSERT_FALSE(s.ok());
+    EXPECT_FALSE(s.error().localizedDescription.isEmpty());
+    EXPECT_TRUE(store->reminderWithIdentifier(fine.uid));
+}
+
+TEST_F(EventStoreTest, MovingToAnotherListMovesTheFile)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar a = makeList(*store, "A");
+    const Calendar b = makeList(*store, "B");
+    Reminder r = reminderIn(a, "r");
+    ASSERT_TRUE(store->saveReminder(r, true).ok());
+    Reminder copy = *store->reminderWithIdentifier(r.uid);
+    copy.calendarIdentifier = b.identifier;
+    ASSERT_TRUE(store->saveReminder(copy, true).ok());
+    EXPECT_EQ(fetch(*store, {{a.identifier}, {}, {}})->size(), 0u);
+    EXPECT_EQ(fetch(*store, {{b.identifier}, {}, {}})->size(), 1u);
+}
+
+TEST_F(EventStoreTest, ChangesArePostedOnMainAfterCommitsAndOutsideEdits)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    clock.runPosted(); // the watcher starts on main
+    const Calendar list = makeList(*store, "L");
+    clock.runPosted();
+    int posts = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        EventStoreChangedNotification, store.get(), [&](const foundation::Notification&) {
+            EXPECT_TRUE(foundation::MainQueue::isMainThread());
+            ++posts;
+        });
+    Reminder r = reminderIn(list, "r");
+    ASSERT_TRUE(store->saveReminder(r, true).ok());
+    EXPECT_EQ(posts, 0); // never inside the call
+    clock.runPosted();
+    EXPECT_GE(posts, 1);
+
+    posts = 0;
+    writeFile(root() + "/" + list.identifier + "/outside.ics",
+              "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:o\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    QElapsedTimer waited;
+    waited.start();
+    while (posts == 0 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        clock.runPosted();
+    }
+    EXPECT_GE(posts, 1);
+}
+
+TEST_F(EventStoreTest, ListsBelongToTheAccountWhoseFolderHoldsThem)
+{
+    m_defaultCalendar = "shared-list";
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const auto sources = store->sources();
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[1].type, Source::Type::Synced);
+    EXPECT_FALSE(store->defaultCalendarForNewReminders()); // named, but not there yet
+    EXPECT_FALSE(store->createCalendar("x", "nowhere").ok());
+
+    const Calendar local = makeList(*store, "Mine");
+    auto shared = store->createCalendar("Shared list", "synced");
+    ASSERT_TRUE(shared.ok());
+    ASSERT_TRUE(store->saveCalendar(shared.value(), true).ok());
+    EXPECT_TRUE(QFileInfo(m_dir.path() + "/synced/" + shared->identifier).isDir());
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/synced/shared-list"));
+    ASSERT_EQ(store->defaultCalendarForNewReminders()->sourceIdentifier, "synced");
+    EXPECT_EQ(store->calendarWithIdentifier(local.identifier)->sourceIdentifier, "local");
+    EXPECT_EQ(store->calendarWithIdentifier(shared->identifier)->sourceIdentifier, "synced");
+
+    // A reminder moved across accounts leaves the old folder.
+    Reminder r = reminderIn(local, "r");
+    ASSERT_TRUE(store->saveReminder(r, true).ok());
+    Reminder moved = *store->reminderWithIdentifier(r.uid);
+    moved.calendarIdentifier = shared->identifier;
+    ASSERT_TRUE(store->saveReminder(moved, true).ok());
+    EXPECT_TRUE(QFile::exists(m_dir.path() + "/synced/" + shared->identifier + "/" + r.uid + ".ics"));
+    EXPECT_FALSE(QFile::exists(root() + "/" + local.identifier + "/" + r.uid + ".ics"));
+
+    ASSERT_TRUE(store->removeCalendar(local, true).ok());
+    EXPECT_FALSE(store->calendarWithIdentifier(local.identifier));
+    EXPECT_FALSE(store->removeCalendar(local, true).ok());
+}
