@@ -167,19 +167,26 @@ TEST_F(RemindersManagerTest, AsksOnceAndNeverBeforeBeingTold)
 
 TEST_F(RemindersManagerTest, ARefusalOrAnErrorIsToldAndTheErrorPrinted)
 {
-    const struct {
+    struct Case {
         const char* name;
-        AccessAuthority::Answer answer;
+        bool granted;
+        int code; // 0: no error
+        const char* message;
         QStringList printed;
-    } cases[] = {
-        {"refused", {false, std::nullopt}, {}},
-        {"granted with an error", {true, platform::Error::make("d", 1, "No way")}, {"No way"}},
-        {"refused with an error", {false, platform::Error::make("d", 2, "Denied")}, {"Denied"}},
+    };
+    const Case cases[] = {
+        {"refused", false, 0, "", {}},
+        {"granted with an error", true, 1, "No way", {"No way"}},
+        {"refused with an error", false, 2, "Denied", {"Denied"}},
     };
     for (const auto& c : cases) {
         delegate.refused = 0;
         delegate.granted = 0;
-        makeManager(true, true, c.answer);
+        AccessAuthority::Answer answer;
+        answer.granted = c.granted;
+        if (c.code != 0)
+            answer.error = platform::Error::make("d", c.code, c.message);
+        makeManager(true, true, answer);
         const int before = out().size();
         manager->requestEventStorePermission();
         settle();
