@@ -450,15 +450,7 @@ void Window::setFrame(const Rect& frame)
     m_frame = frame;
     if (!m_placedBySystem)
         m_host->setGeometry(screenSpace().toQt(frame).toAlignedRect());
-    if (m_contentView)
-        m_contentView->setFrame(Rect(0, 0, frame.width(), frame.height()));
-    if (old.size != frame.size)
-        setNeedsDisplayInRect(Rect(0, 0, frame.width(), frame.height()));
-    auto& center = foundation::NotificationCenter::defaultCenter();
-    if (old.origin != frame.origin)
-        center.post(WindowNotification::didMove, this);
-    if (old.size != frame.size)
-        center.post(WindowNotification::didResize, this);
+    frameDidChange(old);
 }
 
 void Window::setFrameOrigin(Point origin) { setFrame(Rect(origin, m_frame.size)); }
@@ -523,6 +515,12 @@ void Window::setPlacedFrame(const Rect& frame)
         return;
     const Rect old = m_frame;
     m_frame = frame;
+    frameDidChange(old);
+}
+
+void Window::frameDidChange(const Rect& old)
+{
+    const Rect frame = m_frame;
     if (m_contentView)
         m_contentView->setFrame(Rect(0, 0, frame.width(), frame.height()));
     if (old.size != frame.size)

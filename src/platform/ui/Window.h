@@ -205,6 +205,8 @@ public:
     void keyDown(const KeyEvent& event) override;
 
 private:
+    // Lays out the content and tells observers after m_frame changed from old.
+    void frameDidChange(const graphics::Rect& old);
     class Host;
     friend class Host;
     friend class View;
