@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include <iostream>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -112,6 +114,23 @@ QString Desktop::run(const QString& program, const QStringList& arguments, doubl
 
 bool Desktop::start()
 {
+    // A display number taken by a server of another test between our look and our start,
+    // or a window manager that never answers, gets one more try on a new display.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::size_t before = m_processes.size();
+        if (startOnce())
+            return true;
+        std::cerr << "desktop: " << m_error.toStdString() << "; trying another display\n";
+        while (m_processes.size() > before) {
+            stop(m_processes.back().get());
+            m_processes.pop_back();
+        }
+    }
+    return false;
+}
+
+bool Desktop::startOnce()
+{
     // A new number for each desktop of this run: a display just closed may linger.
     static int offset = 0;
     int n = 90 + int((QCoreApplication::applicationPid() * 7 + offset++ * 3) % 400);
@@ -122,7 +141,10 @@ bool Desktop::start()
                                           QStringLiteral("%1x%2x24").arg(width).arg(height),
                                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr")}))
         return false;
-    if (!waitFor([this] { return !run(QStringLiteral("xdpyinfo"), {}, 2).isEmpty(); }, 10)) {
+    // Generous: a loaded machine can take long to start a server; a working one answers at once.
+    QProcess* server = m_processes.back().get();
+    if (!waitFor([this] { return !run(QStringLiteral("xdpyinfo"), {}, 2).isEmpty(); }, 30)
+        || server->state() != QProcess::Running) {
         m_error = QStringLiteral("Xvfb did not come up on %1").arg(m_display);
         return false;
     }
@@ -130,11 +152,12 @@ bool Desktop::start()
     if (!openbox)
         return false;
     const bool wm = waitFor(
-        [this] {
-            return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id"));
+        [this, openbox] {
+            return openbox->state() == QProcess::Running
+                   && run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                          .contains(QLatin1String("window id"));
         },
-        10);
+        30) && openbox->state() == QProcess::Running;
     if (!wm)
         m_error = QStringLiteral("openbox did not come up on %1: %2")
                       .arg(m_display, QString::fromUtf8(openbox->readAllStandardError()));

@@ -53,6 +53,7 @@ public:
     QImage screenshot(const QString& name) const;
 
 private:
+    bool startOnce();
     bool waitForProbe(const QString& wanted);
 
     QString m_display;

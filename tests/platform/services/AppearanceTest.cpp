@@ -28,7 +28,7 @@ namespace {
 template <typename Predicate>
 bool processUntil(Predicate predicate)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (!predicate() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return predicate();
