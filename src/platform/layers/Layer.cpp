@@ -487,6 +487,29 @@ void Layer::drawContent(graphics::DrawingContext& context, const Rect& dirty) co
 
 // Animations.
 
+namespace {
+
+using KeyedAnimations = std::vector<std::pair<QString, std::shared_ptr<Animation>>>;
+
+std::shared_ptr<Animation> animationUnder(const KeyedAnimations& animations, const QString& key)
+{
+    for (const auto& [k, a] : animations)
+        if (k == key)
+            return a;
+    return nullptr;
+}
+
+std::vector<QString> keysOf(const KeyedAnimations& animations)
+{
+    std::vector<QString> keys;
+    keys.reserve(animations.size());
+    for (const auto& [k, a] : animations)
+        keys.push_back(k);
+    return keys;
+}
+
+} // namespace
+
 void Layer::addAnimation(std::shared_ptr<Animation> animation, const QString& key)
 {
     AnimationEngine::instance().add(*this, std::move(animation), key, false);
@@ -494,10 +517,7 @@ void Layer::addAnimation(std::shared_ptr<Animation> animation, const QString& ke
 
 std::shared_ptr<Animation> Layer::animation(const QString& key) const
 {
-    for (const auto& [k, a] : m_animations)
-        if (k == key)
-            return a;
-    return nullptr;
+    return animationUnder(m_animations, key);
 }
 
 void Layer::removeAnimation(const QString& key)
@@ -513,10 +533,7 @@ void Layer::removeAllAnimations()
 
 std::vector<QString> Layer::animationKeys() const
 {
-    std::vector<QString> keys;
-    for (const auto& [k, a] : m_animations)
-        keys.push_back(k);
-    return keys;
+    return keysOf(m_animations);
 }
 
 void Layer::addLayerAnimation(std::shared_ptr<Animation> animation, const QString& key)
@@ -526,10 +543,7 @@ void Layer::addLayerAnimation(std::shared_ptr<Animation> animation, const QStrin
 
 std::shared_ptr<Animation> Layer::layerAnimation(const QString& key) const
 {
-    for (const auto& [k, a] : m_layerAnimations)
-        if (k == key)
-            return a;
-    return nullptr;
+    return animationUnder(m_layerAnimations, key);
 }
 
 void Layer::removeLayerAnimation(const QString& key)
@@ -545,10 +559,7 @@ void Layer::removeAllLayerAnimations()
 
 std::vector<QString> Layer::layerAnimationKeys() const
 {
-    std::vector<QString> keys;
-    for (const auto& [k, a] : m_layerAnimations)
-        keys.push_back(k);
-    return keys;
+    return keysOf(m_layerAnimations);
 }
 
 } // namespace platform::layers
