@@ -50,6 +50,7 @@ PanelViewController::PanelViewController(QuilloryStatusItemView& statusItemView)
     Shadow shadow;
     shadow.opacity = 0.2;
     oval->layer().setShadow(shadow);
+    oval->layer().setShouldRasterize(true); // follows the pointer, drawn once
     oval->setHitTestingEnabled(false);
     oval->setIdentifier(QStringLiteral("draggedView"));
     m_draggedView = oval.get();

@@ -12,6 +12,8 @@ TimePopoverView::TimePopoverView(platform::ui::View& content)
 {
     setAppearance(Appearance::VibrantDark);
     setHidden(true);
+    // It follows the pointer through the whole drag: moved, not redrawn.
+    layer().setShouldRasterize(true);
 }
 
 void TimePopoverView::showRelativeToRect(const Rect& anchor)

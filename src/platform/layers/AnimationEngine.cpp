@@ -61,6 +61,7 @@ void AnimationEngine::add(Layer& layer, std::shared_ptr<Animation> animation, co
     m_active.push_back(entry);
     if (presentationOnly && animation->hasStarted()) {
         // Drawn from where the replaced one left off until the next frame.
+        Layer::PlacementChange placement(layer, Layer::isPlacement(animation->property()));
         layer.invalidateSubtree();
         layer.rebuildPresentation();
         layer.invalidateSubtree();
@@ -117,6 +118,7 @@ void AnimationEngine::apply(Entry& entry, const AnimatableValue& value)
     a.m_current = value;
     Layer& layer = *entry.layer;
     if (a.m_presentationOnly) {
+        Layer::PlacementChange placement(layer, Layer::isPlacement(a.property()));
         layer.invalidateSubtree();
         layer.rebuildPresentation();
         layer.invalidateSubtree();
@@ -143,6 +145,7 @@ void AnimationEngine::retire(const std::shared_ptr<Animation>& animation)
     m_active.erase(std::remove_if(m_active.begin(), m_active.end(), [&](const Entry& e) { return e.animation == animation; }), m_active.end());
     animation->m_state = Animation::State::Done;
     if (animation->m_presentationOnly) {
+        Layer::PlacementChange placement(*layer, Layer::isPlacement(animation->property()));
         layer->invalidateSubtree();
         layer->rebuildPresentation();
         layer->invalidateSubtree();

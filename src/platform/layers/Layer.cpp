@@ -3,6 +3,7 @@
 #include "platform/layers/Animation.h"
 #include "platform/layers/AnimationEngine.h"
 #include "platform/layers/LayerStateAccess.h"
+#include "platform/layers/RasterCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +103,31 @@ Layer::~Layer()
         invalidateSubtree();            \
     } while (0)
 
+// A change of where the layer lies, not of what it looks like inside.
+#define QL_PLACE(stmt)                      \
+    do {                                    \
+        PlacementChange placement(*this);   \
+        QL_CHANGE(stmt);                    \
+    } while (0)
+
+bool Layer::isPlacement(AnimatableProperty p)
+{
+    switch (p) {
+    case AnimatableProperty::Opacity:
+    case AnimatableProperty::Position:
+    case AnimatableProperty::PositionX:
+    case AnimatableProperty::PositionY:
+    case AnimatableProperty::Scale:
+    case AnimatableProperty::ScaleX:
+    case AnimatableProperty::ScaleY:
+    case AnimatableProperty::Translation:
+    case AnimatableProperty::TranslationX:
+    case AnimatableProperty::TranslationY:
+    case AnimatableProperty::Rotation: return true;
+    default: return false;
+    }
+}
+
 void Layer::setBounds(const Rect& b)
 {
     if (m_model.bounds == b)
@@ -113,14 +139,14 @@ void Layer::setPosition(Point p)
 {
     if (m_model.position == p)
         return;
-    QL_CHANGE(m_model.position = p);
+    QL_PLACE(m_model.position = p);
 }
 
 void Layer::setAnchorPoint(Point a)
 {
     if (m_model.anchorPoint == a)
         return;
-    QL_CHANGE(m_model.anchorPoint = a);
+    QL_PLACE(m_model.anchorPoint = a);
 }
 
 void Layer::setAdjustedAnchorPoint(Point a)
@@ -130,7 +156,7 @@ void Layer::setAdjustedAnchorPoint(Point a)
     const Point delta((a.x - m_model.anchorPoint.x) * m_model.bounds.width(),
                       (a.y - m_model.anchorPoint.y) * m_model.bounds.height());
     const Point shift = m_model.transform().mapVector(delta);
-    QL_CHANGE({
+    QL_PLACE({
         m_model.anchorPoint = a;
         m_model.position += shift;
     });
@@ -142,6 +168,7 @@ void Layer::setFrame(const Rect& f)
     const Point p(s.x() + m_model.anchorPoint.x * s.width(), s.y() + m_model.anchorPoint.y * s.height());
     if (m_model.position == p && m_model.bounds.size == s.size)
         return;
+    PlacementChange placement(*this, m_model.bounds.size == s.size);
     QL_CHANGE({
         m_model.position = p;
         m_model.bounds.size = s.size;
@@ -155,7 +182,7 @@ void Layer::setTransform(const AffineTransform& t)
     double sx = std::hypot(t.a, t.b);
     double sy = sx > 0 ? t.determinant() / sx : std::hypot(t.c, t.d);
     double rot = sx > 0 ? std::atan2(t.b, t.a) : 0;
-    QL_CHANGE({
+    QL_PLACE({
         m_model.scale = Point(sx, sy);
         m_model.rotation = rot;
         m_model.translation = Point(t.tx, t.ty);
@@ -166,21 +193,21 @@ void Layer::setScale(Point s)
 {
     if (m_model.scale == s)
         return;
-    QL_CHANGE(m_model.scale = s);
+    QL_PLACE(m_model.scale = s);
 }
 
 void Layer::setRotation(double r)
 {
     if (m_model.rotation == r)
         return;
-    QL_CHANGE(m_model.rotation = r);
+    QL_PLACE(m_model.rotation = r);
 }
 
 void Layer::setTranslation(Point t)
 {
     if (m_model.translation == t)
         return;
-    QL_CHANGE(m_model.translation = t);
+    QL_PLACE(m_model.translation = t);
 }
 
 void Layer::setBackgroundColor(std::optional<Color> c)
@@ -215,14 +242,14 @@ void Layer::setOpacity(double o)
 {
     if (m_model.opacity == o)
         return;
-    QL_CHANGE(m_model.opacity = o);
+    QL_PLACE(m_model.opacity = o);
 }
 
 void Layer::setHidden(bool h)
 {
     if (m_model.hidden == h)
         return;
-    QL_CHANGE(m_model.hidden = h);
+    QL_PLACE(m_model.hidden = h);
 }
 
 void Layer::setMasksToBounds(bool m)
@@ -253,7 +280,17 @@ void Layer::setAppearance(std::optional<graphics::Appearance> a)
     invalidateSubtree();
 }
 
+#undef QL_PLACE
 #undef QL_CHANGE
+
+void Layer::setShouldRasterize(bool rasterize)
+{
+    if (m_shouldRasterize == rasterize)
+        return;
+    m_shouldRasterize = rasterize;
+    m_raster.reset();
+    invalidateSubtree();
+}
 
 // Tree.
 
@@ -370,18 +407,33 @@ void Layer::invalidateRect(const Rect& boundsRect)
 {
     if (boundsRect.isEmpty())
         return;
-    Layer* root = rootLayer();
-    if (!root->m_invalidationHandler)
-        return;
-    const Rect r = transformToRootSpace().mapRect(boundsRect);
     // Antialiased edges reach a pixel beyond the geometry.
-    root->m_invalidationHandler(r.insetBy(-1, -1).integral());
+    if (m_raster && !m_placementChange)
+        m_raster->markDirty(boundsRect.insetBy(-1, -1));
+    // Into each superlayer's space in turn: the images of those that rasterize, then the
+    // root's handler (a window).
+    AffineTransform t = presentation().transformToSuperlayer();
+    const Layer* top = this;
+    for (const Layer* l = m_superlayer; l; l = l->m_superlayer) {
+        if (l->m_raster)
+            l->m_raster->markDirty(t.mapRect(boundsRect).insetBy(-1, -1));
+        t = t.concatenated(l->presentation().transformToSuperlayer());
+        top = l;
+    }
+    if (top->m_invalidationHandler)
+        top->m_invalidationHandler(t.mapRect(boundsRect).insetBy(-1, -1).integral());
 }
 
 void Layer::invalidateSubtree()
 {
-    Layer* root = rootLayer();
-    if (!root->m_invalidationHandler)
+    // Someone must hear of it: a window at the root, or an image on the way there.
+    bool heard = bool(m_raster) && !m_placementChange;
+    const Layer* top = this;
+    for (const Layer* l = m_superlayer; l; l = l->m_superlayer) {
+        heard = heard || bool(l->m_raster);
+        top = l;
+    }
+    if (!heard && !top->m_invalidationHandler)
         return;
     for (const Rect& r : changedArea())
         invalidateRect(r);
@@ -392,19 +444,25 @@ Rect Layer::contentExtent() const
     return presentation().bounds;
 }
 
-Rect Layer::subtreeExtent() const
+Rect Layer::subtreeExtent(std::uint64_t pass) const
 {
+    if (pass != 0 && m_extentPass == pass)
+        return m_extent;
     const LayerState& s = presentation();
     Rect extent = s.bounds.united(contentExtent());
     if (!s.masksToBounds) {
         for (const auto& child : m_sublayers)
-            extent = extent.united(child->presentation().transformToSuperlayer().mapRect(child->subtreeExtent()));
+            extent = extent.united(child->presentation().transformToSuperlayer().mapRect(child->subtreeExtent(pass)));
     }
     if (s.borderWidth > 0)
         extent = extent.united(s.bounds.insetBy(-s.borderWidth, -s.borderWidth));
     if (s.shadow.opacity > 0) {
         const double spread = s.shadow.radius * 2 + 1;
         extent = extent.united(extent.offsetBy(s.shadow.offset.width, s.shadow.offset.height).insetBy(-spread, -spread));
+    }
+    if (pass != 0) {
+        m_extentPass = pass;
+        m_extent = extent;
     }
     return extent;
 }
@@ -445,6 +503,7 @@ bool Layer::writeProperty(AnimatableProperty p, const AnimatableValue& v)
     LayerState next = m_model;
     if (!detail::writeState(next, p, v))
         return false;
+    PlacementChange placement(*this, isPlacement(p));
     invalidateSubtree();
     m_model = next;
     if (m_presentation)

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ namespace platform::layers {
 
 class Animation;
 class Layer;
+struct RasterCache;
 
 using LayerPtr = std::shared_ptr<Layer>;
 // A weak handle: lock() gives the layer while it lives, else nullptr.
@@ -129,6 +131,12 @@ public:
     // The appearance dynamic colours of this subtree resolve against; none = inherited.
     std::optional<graphics::Appearance> appearance() const { return m_appearance; }
     void setAppearance(std::optional<graphics::Appearance> appearance);
+    // Kept as an image between repaints and drawn from it while only its placement
+    // (position, anchor, transform, opacity) changes; a change inside the subtree redraws
+    // only that part of the image. The subtree, shadow included, is flattened: opacity
+    // applies to the image as a whole.
+    bool shouldRasterize() const { return m_shouldRasterize; }
+    void setShouldRasterize(bool rasterize);
     // A name for debugging and tests.
     QString name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }
@@ -193,7 +201,9 @@ public:
     // path may lie outside its bounds).
     virtual graphics::Rect contentExtent() const;
     // The drawn extent of the layer and every sublayer, shadow included, in bounds space.
-    graphics::Rect subtreeExtent() const;
+    // With a non-zero `pass`, extents worked out earlier in the same pass are reused (the
+    // renderer asks for each layer's extent at every level of the tree).
+    graphics::Rect subtreeExtent(std::uint64_t pass = 0) const;
     // What a change of this layer repaints, in bounds space: the subtree's extent, or
     // less (a thin diagonal line covers a few small pieces of its bounding box).
     virtual std::vector<graphics::Rect> changedArea() const { return {subtreeExtent()}; }
@@ -204,9 +214,27 @@ protected:
     void invalidateSubtree();
     void invalidateRect(const graphics::Rect& boundsRect);
 
+    // Around a change of placement only: the layer's own image stays as it is.
+    class PlacementChange {
+    public:
+        PlacementChange(Layer& layer, bool placement = true) : m_layer(layer), m_previous(layer.m_placementChange)
+        {
+            layer.m_placementChange = placement;
+        }
+        ~PlacementChange() { m_layer.m_placementChange = m_previous; }
+        PlacementChange(const PlacementChange&) = delete;
+        PlacementChange& operator=(const PlacementChange&) = delete;
+
+    private:
+        Layer& m_layer;
+        bool m_previous;
+    };
+    static bool isPlacement(AnimatableProperty property);
+
 private:
     friend class AnimationEngine;
     friend class Renderer;
+    friend struct RasterAccess;
     void detach(Layer* child);
     void insertAt(LayerPtr layer, std::size_t index);
     void rebuildPresentation();
@@ -222,6 +250,11 @@ private:
     InvalidationHandler m_invalidationHandler;
     std::vector<std::pair<QString, std::shared_ptr<Animation>>> m_animations;
     std::vector<std::pair<QString, std::shared_ptr<Animation>>> m_layerAnimations;
+    bool m_shouldRasterize = false;
+    bool m_placementChange = false;
+    mutable std::unique_ptr<RasterCache> m_raster;
+    mutable std::uint64_t m_extentPass = 0;
+    mutable graphics::Rect m_extent;
 };
 
 } // namespace platform::layers

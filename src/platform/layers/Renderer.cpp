@@ -4,6 +4,10 @@
 #include "platform/graphics/QtCoordinates.h"
 #include "platform/layers/AlphaBlur.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/RasterCache.h"
+#include "platform/layers/RectUnion.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/StraightStroke.h"
 
 #include <QPainterPath>
 #include <QRegion>
@@ -29,10 +33,61 @@ bool g_debugOutlines = false;
 struct Frame {
     double dpr = 1;
     std::vector<Rect> dirty; // root space; empty = all
-    // The dirty rectangles as one region on whole points (root space): groups are
-    // composed through it once, so nothing is blended twice where pieces overlap.
-    QRegion region;
     Rect dirtyBounds;
+    // The painter of the window, whose clip is exactly the dirty rectangles while no layer masks its
+    // sublayers: there a group may replace the clip by each of its own rectangles in turn.
+    const QPainter* top = nullptr;
+    mutable int masks = 0;
+    QRegion deviceClip; // the top painter's clip in device pixels
+    std::uint64_t pass = 0; // for Layer::subtreeExtent
+};
+
+std::uint64_t nextPass()
+{
+    static std::uint64_t pass = 0;
+    return ++pass;
+}
+
+// Draws `image` at `at` (the painter's transform reset) within `region`, which lies within
+// the painter's clip. Qt blends an image fast only under a rectangular clip: where the
+// window's clip is just the dirty region, each rectangle of the region in turn.
+void composeImage(QPainter& p, const Frame& f, const QRegion& region, QPointF at, const QImage& image)
+{
+    p.save();
+    if (&p == f.top && f.masks == 0 && !f.dirty.empty() && region.rectCount() > 1) {
+        for (const QRect& r : region) {
+            p.setClipRect(r, Qt::ReplaceClip);
+            p.drawImage(at, image);
+        }
+    } else {
+        p.setClipRegion(region, Qt::IntersectClip);
+        p.drawImage(at, image);
+    }
+    p.restore();
+}
+
+// The dirty pieces that reach `extentRoot`, in the painter's world coordinates.
+QRegion dirtyInWorld(const Frame& f, const Rect& extentRoot, const AffineTransform& toRoot, const QTransform& world,
+                     std::vector<const Rect*>* touching = nullptr)
+{
+    const QTransform rootToWorld = toRoot.inverted().toQTransform() * world;
+    std::vector<QRect> rects;
+    for (const Rect& d : f.dirty) {
+        if (!d.intersects(extentRoot))
+            continue;
+        if (touching)
+            touching->push_back(&d);
+        rects.push_back(rootToWorld.mapRect(QRectF(d.x(), d.y(), d.width(), d.height())).toAlignedRect());
+    }
+    return regionOfRects(rects);
+}
+
+struct Placed {
+    const Layer& layer;
+    const AffineTransform& toSuper;
+    const AffineTransform& toRoot;
+    const Rect& extent;
+    double opacity;
 };
 
 bool touchesDirty(const Frame& f, const Rect& rootRect)
@@ -91,6 +146,7 @@ thread_local int GroupScratch::s_depth = 0;
 thread_local std::vector<std::array<std::vector<uchar>, 2>> GroupScratch::s_storage;
 
 void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited = false);
+void drawPlaced(QPainter& p, const Placed& l, const Frame& f, bool composited);
 
 // Draws the layer's own content, its sublayers and its border, in its bounds space.
 void drawBody(QPainter& p, const Layer& layer, const AffineTransform& toRoot, const Frame& f)
@@ -115,8 +171,12 @@ void drawBody(QPainter& p, const Layer& layer, const AffineTransform& toRoot, co
         layer.drawContent(context, dirtyLocal);
         p.restore();
     }
+    if (s.masksToBounds)
+        ++f.masks;
     for (const auto& child : layer.sublayers())
         drawLayer(p, *child, toRoot, f);
+    if (s.masksToBounds)
+        --f.masks;
     p.restore();
 
     if (s.borderWidth > 0) {
@@ -133,6 +193,170 @@ void drawBody(QPainter& p, const Layer& layer, const AffineTransform& toRoot, co
     }
 }
 
+// A layer that draws one straight stroke and nothing else casts the shadow of a line:
+// shadow and stroke are painted straight into the window's image, with no group image
+// and no blur passes. Only where the window's clip is just the dirty region, so nothing
+// is drawn where it must not be.
+bool drawShadowedLine(QPainter& p, const Layer& layer, const AffineTransform& toSuper, double opacity, const Frame& f)
+{
+    const LayerState& s = layer.presentation();
+    if (&p != f.top || f.masks != 0 || s.shadow.path || g_debugOutlines)
+        return false;
+    const auto* shape = dynamic_cast<const ShapeLayer*>(&layer);
+    if (!shape)
+        return false;
+    const auto segment = shape->loneSegment();
+    QPaintDevice* device = p.device();
+    if (!segment || !device || device->devType() != QInternal::Image)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    if (!image->isDetached())
+        return false;
+    // Rotations, flips and even scales keep a line a line of one width.
+    const QTransform toDevice = p.deviceTransform();
+    const double sx = std::hypot(toDevice.m11(), toDevice.m12()), sy = std::hypot(toDevice.m21(), toDevice.m22());
+    if (!toDevice.isAffine() || sx <= 0 || std::fabs(sx - sy) > 1e-6 * sx
+        || std::fabs(toDevice.m11() * toDevice.m21() + toDevice.m12() * toDevice.m22()) > 1e-6 * sx * sy)
+        return false;
+    const QTransform parentToDevice = QTransform(toSuper.toQTransform()).inverted() * toDevice;
+    const QPointF offset = parentToDevice.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentToDevice.map(QPointF(0, 0));
+
+    StraightStroke stroke;
+    stroke.from = toDevice.map(QPointF(segment->first.x, segment->first.y));
+    stroke.to = toDevice.map(QPointF(segment->second.x, segment->second.y));
+    stroke.width = shape->lineWidth() * sx;
+    switch (shape->lineCap()) {
+    case graphics::LineCap::Butt: stroke.capReach = 0; break;
+    case graphics::LineCap::Square: stroke.capReach = stroke.width / 2; break;
+    case graphics::LineCap::Round:
+        stroke.roundCaps = true;
+        stroke.capReach = stroke.width * M_PI / 8; // the half disc's area, as a flat end: for the shadow
+        break;
+    }
+    const double alpha = std::clamp(p.opacity() * opacity, 0.0, 1.0);
+    QColor ink;
+    {
+        graphics::ScopedDrawingAppearance appearance(layer.appearance());
+        ink = shape->strokeColor()->toQColor();
+    }
+    QColor shade = s.shadow.color.toQColor();
+    shade.setAlphaF(float(std::clamp(shade.alphaF() * std::clamp(s.shadow.opacity, 0.0, 1.0) * ink.alphaF() * alpha, 0.0, 1.0)));
+    ink.setAlphaF(float(ink.alphaF() * alpha));
+
+    StraightStroke shadow = stroke;
+    shadow.from += offset;
+    shadow.to += offset;
+    shadow.blurRadius = int(std::lround(s.shadow.radius * f.dpr / 2));
+    shadow.roundCaps = false;
+    shadow.color = qPremultiply(shade.rgba());
+    stroke.color = qPremultiply(ink.rgba());
+    if (!paintStraightStroke(*image, f.deviceClip, shadow))
+        return false;
+    paintStraightStroke(*image, f.deviceClip, stroke);
+    return true;
+}
+
+bool nearly(const QTransform& a, const QTransform& b)
+{
+    constexpr double e = 1e-6;
+    return std::fabs(a.m11() - b.m11()) < e && std::fabs(a.m12() - b.m12()) < e && std::fabs(a.m21() - b.m21()) < e
+        && std::fabs(a.m22() - b.m22()) < e && std::fabs(a.dx() - b.dx()) < e && std::fabs(a.dy() - b.dy()) < e;
+}
+
+// Renders the layer into its image: everything, or only `dirty` (its bounds space).
+void renderIntoCache(RasterCache& c, const Placed& l, const Frame& f, const std::vector<Rect>* dirty)
+{
+    QPainter cp(&c.image);
+    cp.setRenderHint(QPainter::Antialiasing);
+    cp.setRenderHint(QPainter::SmoothPixmapTransform);
+    Frame inner;
+    inner.dpr = c.dpr;
+    inner.pass = f.pass;
+    const QRectF all(0, 0, c.image.width() / c.dpr, c.image.height() / c.dpr);
+    if (dirty) {
+        std::vector<QRect> rects;
+        for (const Rect& d : *dirty) {
+            const Rect r = d.integral();
+            inner.dirty.push_back(r);
+            inner.dirtyBounds = inner.dirtyBounds.united(r);
+            rects.push_back(c.toImage.mapRect(QRectF(r.x(), r.y(), r.width(), r.height())).toAlignedRect());
+        }
+        cp.setClipRegion(regionOfRects(rects));
+    }
+    cp.setCompositionMode(QPainter::CompositionMode_Source);
+    cp.fillRect(all, Qt::transparent);
+    cp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    cp.setTransform(c.toImage);
+    // The layer's bounds are the root of what is drawn here; its opacity applies later.
+    const AffineTransform identity;
+    drawPlaced(cp, Placed{l.layer, l.toSuper, identity, l.extent, 1.0}, inner, false);
+}
+
+} // namespace
+
+// The renderer's way to a layer's image.
+struct RasterAccess {
+    static RasterCache& cache(const Layer& layer)
+    {
+        if (!layer.m_raster)
+            layer.m_raster = std::make_unique<RasterCache>();
+        return *layer.m_raster;
+    }
+};
+
+namespace {
+
+// A layer that rasterizes is drawn from its image, made anew only when what it was made
+// for changes (its extent, scale, rotation, the fraction of a pixel it lies at, the
+// appearance) and otherwise brought up to date where its subtree changed.
+bool drawRasterized(QPainter& p, const Placed& l, const Frame& f)
+{
+    const QTransform world = p.worldTransform();
+    if (!world.isAffine())
+        return false;
+    const Rect& extent = l.extent;
+    const QRectF extentWorld = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
+    if (extentWorld.isEmpty())
+        return true;
+    const double dpr = f.dpr;
+    const QPointF origin(std::floor(extentWorld.left() * dpr) / dpr, std::floor(extentWorld.top() * dpr) / dpr);
+    const QSize size(int(std::ceil((extentWorld.right() - origin.x()) * dpr)), int(std::ceil((extentWorld.bottom() - origin.y()) * dpr)));
+    constexpr qint64 kMaxPixels = qint64(1) << 22; // larger subtrees are drawn as they are
+    if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
+        return false;
+    const QTransform toImage = world * QTransform::fromTranslate(-origin.x(), -origin.y());
+    const graphics::Appearance appearance = l.layer.appearance().value_or(graphics::Color::currentAppearance());
+
+    RasterCache& c = RasterAccess::cache(l.layer);
+    const bool same = c.valid && c.image.size() == size && c.dpr == dpr && c.extent == extent && c.appearance == appearance
+        && nearly(c.toImage, toImage);
+    if (!same) {
+        c.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        c.image.setDevicePixelRatio(dpr);
+        c.toImage = toImage;
+        c.dpr = dpr;
+        c.extent = extent;
+        c.appearance = appearance;
+        c.dirty.clear();
+        renderIntoCache(c, l, f, nullptr);
+        c.valid = true;
+    } else if (!c.dirty.empty()) {
+        const std::vector<Rect> dirty = std::move(c.dirty);
+        c.dirty.clear();
+        renderIntoCache(c, l, f, &dirty);
+    }
+
+    QRegion region(QRectF(origin, QSizeF(size) / dpr).toAlignedRect());
+    if (!f.dirty.empty() && l.toRoot.isInvertible())
+        region &= dirtyInWorld(f, l.toRoot.mapRect(extent), l.toRoot, world);
+    p.save();
+    p.resetTransform();
+    p.setOpacity(p.opacity() * l.opacity);
+    composeImage(p, f, region, origin, c.image);
+    p.restore();
+    return true;
+}
+
 void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited)
 {
     const LayerState& s = layer.presentation();
@@ -141,14 +365,35 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
         return;
     const AffineTransform toSuper = s.transformToSuperlayer();
     const AffineTransform toRoot = toSuper.concatenated(parentToRoot);
-    const Rect extent = layer.subtreeExtent();
+    const Rect extent = layer.subtreeExtent(f.pass);
     if (!touchesDirty(f, toRoot.mapRect(extent)))
         return;
 
     p.save();
     p.setTransform(toSuper.toQTransform(), true);
+    const Placed placed{layer, toSuper, toRoot, extent, opacity};
+    if (!(layer.shouldRasterize() && !composited && drawRasterized(p, placed, f)))
+        drawPlaced(p, placed, f, composited);
+    p.restore();
+}
+
+// Draws a layer whose transform the painter holds already.
+void drawPlaced(QPainter& p, const Placed& l, const Frame& f, bool composited)
+{
+    const Layer& layer = l.layer;
+    const LayerState& s = layer.presentation();
+    const AffineTransform& toSuper = l.toSuper;
+    const AffineTransform& toRoot = l.toRoot;
+    const Rect& extent = l.extent;
+    const Rect extentRoot = toRoot.mapRect(extent);
+    const double opacity = l.opacity;
+    p.save();
 
     const bool shadow = s.shadow.opacity > 0 && !composited;
+    if (shadow && drawShadowedLine(p, layer, toSuper, opacity, f)) {
+        p.restore();
+        return;
+    }
     const bool group = !composited && (shadow || (opacity < 1 && !layer.sublayers().empty()));
     if (!group) {
         p.setOpacity(p.opacity() * opacity);
@@ -190,22 +435,24 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     if (f.dirty.empty() || !toRoot.isInvertible()) {
         pieces.push_back(area);
     } else {
+        // Only the pieces this subtree reaches take part.
+        std::vector<const Rect*> touching;
+        dirtyWorld = dirtyInWorld(f, extentRoot, toRoot, world, &touching);
         const QTransform rootToWorld = toRoot.inverted().toQTransform() * world;
-        for (const Rect& d : f.dirty) {
-            const QRectF piece = rootToWorld.mapRect(QRectF(d.x(), d.y(), d.width(), d.height())).intersected(area);
+        for (const Rect* d : touching) {
+            const QRectF piece = rootToWorld.mapRect(QRectF(d->x(), d->y(), d->width(), d->height())).intersected(area);
             if (!piece.isEmpty())
                 pieces.push_back(piece);
         }
-        dirtyWorld = rootToWorld.map(f.region);
         const double scale = std::sqrt(std::fabs(rootToWorld.determinant()));
         if (reach > 0 && scale > 0) {
             const double grow = std::ceil(reach / scale);
             body.dpr = f.dpr;
-            for (const Rect& d : f.dirty) {
-                const Rect r = d.insetBy(-grow, -grow);
+            body.pass = f.pass;
+            for (const Rect* d : touching) {
+                const Rect r = d->insetBy(-grow, -grow);
                 body.dirty.push_back(r);
                 body.dirtyBounds = body.dirtyBounds.united(r);
-                body.region += QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
             }
             bodyFrame = &body;
         }
@@ -239,10 +486,10 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     // those moved by its offset) is cleared first. Rows of device pixels.
     const int grow = int(std::ceil(std::hypot(shadowOffset.x(), shadowOffset.y()))) + 1;
     std::vector<RowSpan> windows(std::size_t(buffer.height()));
-    QRegion drawn; // buffer points
+    std::vector<QRect> drawnRects; // buffer points
     for (const QRect& r : needed) {
         const QRect local = r.translated(-bounds.topLeft()).adjusted(-grow, -grow, grow, grow);
-        drawn += local;
+        drawnRects.push_back(local);
         const int x0 = std::max(0, int(std::floor(local.left() * f.dpr)));
         const int x1 = std::min(buffer.width() - 1, int(std::ceil((local.right() + 1) * f.dpr)) - 1);
         const int y0 = std::max(0, int(std::floor(local.top() * f.dpr)));
@@ -263,17 +510,14 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     {
         QPainter bp(&buffer);
         bp.setRenderHints(p.renderHints());
-        bp.setClipRegion(drawn);
+        bp.setClipRegion(regionOfRects(drawnRects));
         bp.setTransform(intoBuffer);
         drawBody(bp, layer, toRoot, *bodyFrame);
     }
-    QRegion compose;
-    for (const QRect& r : needed)
-        compose += r;
+    QRegion compose = regionOfRects(needed);
     if (!dirtyWorld.isEmpty())
         compose &= dirtyWorld;
     p.resetTransform();
-    p.setClipRegion(compose, Qt::IntersectClip);
     const double layerOpacity = p.opacity() * opacity;
     if (shadow) {
         if (s.shadow.path) {
@@ -288,18 +532,18 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
             }
             mask = shadowImage(mask, blurRadius, s.shadow.color.toQColor());
             p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
-            p.drawImage(target.topLeft() + shadowOffset, mask);
+            composeImage(p, f, compose, target.topLeft() + shadowOffset, mask);
         } else {
             QImage mask = scratch.image(1, buffer.width(), buffer.height(), f.dpr);
             if (!mask.isNull()) {
                 shadowInto(buffer, mask, blurRadius, s.shadow.color.toQColor(), windows);
                 p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
-                p.drawImage(target.topLeft() + shadowOffset, mask);
+                composeImage(p, f, compose, target.topLeft() + shadowOffset, mask);
             }
         }
     }
     p.setOpacity(layerOpacity);
-    p.drawImage(target.topLeft(), buffer);
+    composeImage(p, f, compose, target.topLeft(), buffer);
     p.restore();
 }
 
@@ -318,20 +562,24 @@ void Renderer::render(QPainter& painter, const Layer& root, double targetHeight,
         return; // only empty rectangles: nothing to repaint
     // Dirty rectangles in root space on whole points (QRegion is only rectangles; any
     // axis direction will do).
-    for (Rect& r : f.dirty) {
+    for (Rect& r : f.dirty)
         r = r.integral();
-        f.region += QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
-    }
+    f.top = &painter;
+    f.pass = nextPass();
 
     const graphics::QtCoordinates flip(targetHeight);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!f.dirty.empty()) {
-        QRegion region;
+        std::vector<QRect> flipped;
         for (const Rect& r : f.dirty)
-            region += flip.toQt(r).toAlignedRect();
-        painter.setClipRegion(region, Qt::IntersectClip);
+            flipped.push_back(flip.toQt(r).toAlignedRect());
+        painter.setClipRegion(regionOfRects(flipped), Qt::IntersectClip);
+    }
+    if (QPaintDevice* device = painter.device(); device && device->devType() == QInternal::Image) {
+        const QRect all = static_cast<const QImage*>(device)->rect();
+        f.deviceClip = painter.hasClipping() ? painter.deviceTransform().map(painter.clipRegion()).intersected(all) : QRegion(all);
     }
     painter.setTransform(flip.flipTransform(), true);
     drawLayer(painter, root, AffineTransform(), f);

@@ -112,6 +112,22 @@ void ShapeLayer::drawContent(graphics::DrawingContext& context, const Rect& dirt
     context.stroke(stroked, *m_stroke, m_lineWidth, m_cap, m_join);
 }
 
+std::optional<std::pair<graphics::Point, graphics::Point>> ShapeLayer::loneSegment() const
+{
+    const LayerState& s = presentation();
+    const auto& e = m_path.elements();
+    if (m_fill || !m_stroke || m_lineWidth <= 0 || !sublayers().empty() || s.backgroundColor || s.borderWidth > 0
+        || hasDrawHook() || !contents().isNull() || e.size() != 2 || e[0].type != graphics::Path::ElementType::MoveTo
+        || e[1].type != graphics::Path::ElementType::LineTo)
+        return std::nullopt;
+    const double start = std::clamp(m_strokeStart, 0.0, 1.0);
+    const double end = std::clamp(m_strokeEnd, 0.0, 1.0);
+    if (start >= end)
+        return std::nullopt;
+    const graphics::Point a = e[0].points[0], b = e[1].points[0];
+    return std::pair{a + (b - a) * start, a + (b - a) * end};
+}
+
 namespace {
 
 // Whether two drawn segments meet anywhere (a join), a close counting as one.
@@ -164,7 +180,7 @@ std::vector<Rect> ShapeLayer::changedArea() const
         pad += s.shadow.radius * 2 + 1 + std::hypot(s.shadow.offset.width, s.shadow.offset.height);
     std::optional<graphics::Point> current;
     graphics::Point subpathStart;
-    constexpr double kPiece = 200; // fewer, longer pieces: Qt clips to a simple region faster
+    constexpr double kPiece = 200; // fewer, longer pieces: each piece costs its rows again
     auto addLine = [&](graphics::Point a, graphics::Point b) {
         const double len = a.distanceTo(b);
         const int n = std::max(1, int(std::ceil(len / kPiece)));

@@ -2,6 +2,9 @@
 
 #include "platform/layers/Layer.h"
 
+#include <optional>
+#include <utility>
+
 namespace platform::layers {
 
 // A layer that draws a path: filled, then stroked. The path lies in the layer's bounds
@@ -35,6 +38,10 @@ public:
     void drawContent(graphics::DrawingContext& context, const graphics::Rect& dirty) const override;
     graphics::Rect contentExtent() const override;
     std::vector<graphics::Rect> changedArea() const override;
+
+    // The one straight segment drawn, with the stroke start and end applied, when the layer
+    // draws nothing but that stroke (so its shadow is the shadow of a line).
+    std::optional<std::pair<graphics::Point, graphics::Point>> loneSegment() const;
 
 protected:
     ShapeLayer() = default;

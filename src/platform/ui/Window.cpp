@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/QtCoordinates.h"
 #include "platform/layers/Renderer.h"
+#include "platform/layers/RectUnion.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -68,37 +69,6 @@ QtCoordinates screenSpace()
 // More separate pieces than this and a new one joins the piece it grows least.
 constexpr std::size_t kMaxDirtyRects = 16;
 
-double area(const Rect& r) { return r.width() * r.height(); }
-
-// Adds `rect` to a list of pieces, so that two small changes far apart repaint two small
-// areas rather than the box around both. Pieces join when the joint box is no larger than
-// the two apart (the old and new place of something that moved a little); the pieces
-// along a diagonal line overlap at their corners and stay apart.
-void addDirtyRect(std::vector<Rect>& pieces, Rect rect)
-{
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (auto it = pieces.begin(); it != pieces.end(); ++it) {
-            if (area(it->united(rect)) <= area(*it) + area(rect)) {
-                rect = rect.united(*it);
-                pieces.erase(it);
-                merged = true;
-                break;
-            }
-        }
-    }
-    if (pieces.size() < kMaxDirtyRects) {
-        pieces.push_back(rect);
-        return;
-    }
-    auto best = std::min_element(pieces.begin(), pieces.end(), [&rect](const Rect& a, const Rect& b) {
-        return area(a.united(rect)) - area(a) < area(b.united(rect)) - area(b);
-    });
-    const Rect joined = best->united(rect);
-    pieces.erase(best);
-    addDirtyRect(pieces, joined);
-}
-
 Rect boundingRect(const std::vector<Rect>& pieces)
 {
     Rect all;
@@ -135,10 +105,14 @@ public:
         const QtCoordinates local(size.height());
         const QRect all(QPoint(0, 0), size);
         QRegion region;
-        if (dirtyUp.empty())
+        if (dirtyUp.empty()) {
             region = all;
-        for (const Rect& r : dirtyUp)
-            region += local.toQt(r).toAlignedRect().intersected(all);
+        } else {
+            std::vector<QRect> rects;
+            for (const Rect& r : dirtyUp)
+                rects.push_back(local.toQt(r).toAlignedRect().intersected(all));
+            region = layers::regionOfRects(rects);
+        }
         if (region.isEmpty())
             return;
         m_store.beginPaint(region);
@@ -978,7 +952,7 @@ void Window::setNeedsDisplayInRect(const Rect& rect)
     const Rect clipped = rect.intersected(bounds);
     if (clipped.isEmpty())
         return;
-    addDirtyRect(m_dirty, clipped);
+    layers::addDirtyPiece(m_dirty, clipped, kMaxDirtyRects);
     scheduleDisplay();
 }
 
