@@ -1,7 +1,8 @@
 // One pointer move during a drag on a 1920 × 1080 screen: distance to date, oval, line,
 // popover (with its clock and labels) and the window's repaint of what changed. With a
 // compositor that is all; without one the panel's shape is also cut to the pixels it
-// painted (argument 1).
+// painted (argument `shaped`). A slow drag moves a point or two at a time, so the time
+// shown changes every other move; a quick one (`step` 12) changes it every move.
 #include "statusitem/MainScreen.h"
 #include "statusitem/PanelViewController.h"
 #include "statusitem/StatusItemViewManager.h"
@@ -87,9 +88,11 @@ static void BM_DragMove(benchmark::State& state)
 
     double area = 0;
     int i = 0;
+    const double step = double(state.range(1));
     for (auto _ : state) {
-        // A move of a few points, as the pointer reports them.
-        area += moveOnce(pointer, item.center() + Point(-300 - (i % 40), -400 - (i % 40)), *panel, drag, panelWindow);
+        // A move as the pointer reports them.
+        const double d = step * (i % 40);
+        area += moveOnce(pointer, item.center() + Point(-300 - d, -400 - d), *panel, drag, panelWindow);
         ++i;
     }
     state.counters["repaintedPixelsPerMove"] = benchmark::Counter(area / std::max(1, i));
@@ -98,7 +101,11 @@ static void BM_DragMove(benchmark::State& state)
     state.counters["shapeRects"] = shapes->visible.count(id) ? double(shapes->visible[id].size()) : 0.0;
     platform::ui::Window::setSystemHooks(nullptr);
 }
-BENCHMARK(BM_DragMove)->Arg(0)->Arg(1)->ArgName("shaped")->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMove)
+    ->ArgsProduct({{0, 1}, {1, 12}})
+    ->ArgNames({"shaped", "step"})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
