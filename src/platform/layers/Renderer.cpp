@@ -316,6 +316,9 @@ bool drawRasterized(QPainter& p, const Placed& l, const Frame& f)
         return false;
     const Rect& extent = l.extent;
     const QRectF extentWorld = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
+    if (!std::isfinite(extentWorld.left()) || !std::isfinite(extentWorld.top()) || !std::isfinite(extentWorld.width())
+        || !std::isfinite(extentWorld.height()))
+        return false;
     if (extentWorld.isEmpty())
         return true;
     const double dpr = f.dpr;

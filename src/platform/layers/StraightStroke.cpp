@@ -170,6 +170,10 @@ bool paintStraightStroke(QImage& image, const QRegion& clip, const StraightStrok
         return false;
     if (qAlpha(s.color) == 0 || s.width <= 0 || image.isNull())
         return true;
+    // Nothing sensible to draw for a segment off in infinity; nothing must be drawn wrong.
+    for (double v : {s.from.x(), s.from.y(), s.to.x(), s.to.y(), s.width, s.capReach})
+        if (!std::isfinite(v) || std::fabs(v) > 1e7)
+            return true;
     const double dxLine = s.to.x() - s.from.x(), dyLine = s.to.y() - s.from.y();
     const double length = std::hypot(dxLine, dyLine);
     // Along the segment (u) and across it (v), measured from `from`.

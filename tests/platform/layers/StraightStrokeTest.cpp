@@ -1,10 +1,12 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/Renderer.h"
 #include "platform/layers/ShapeLayer.h"
+#include "platform/layers/StraightStroke.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace platform::graphics;
 using namespace platform::layers;
@@ -113,4 +115,24 @@ TEST(StraightStroke, ALineInsideAMaskingLayerStaysInsideIt)
     EXPECT_GT(qAlpha(img.pixel(30, 120 - 30)), 200); // on the line, inside
     EXPECT_EQ(qAlpha(img.pixel(80, 120 - 80)), 0);   // on the line, outside the mask
     EXPECT_EQ(qAlpha(img.pixel(80, 120 - 77)), 0);   // its shadow, outside
+}
+
+TEST(StraightStroke, AnEndOffInInfinityDrawsNothing)
+{
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (const double far : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+        StraightStroke s;
+        s.from = {10, 10};
+        s.to = {far, 20};
+        s.width = 2;
+        s.blurRadius = 2;
+        s.color = qRgba(0, 0, 0, 255);
+        EXPECT_TRUE(paintStraightStroke(image, QRegion(image.rect()), s));
+    }
+    EXPECT_EQ(image, [] {
+        QImage clear(40, 40, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        return clear;
+    }());
 }
