@@ -214,6 +214,11 @@ protected:
     void invalidateSubtree();
     void invalidateRect(const graphics::Rect& boundsRect);
 
+private:
+    friend class AnimationEngine;
+    friend class Renderer;
+    friend struct RasterAccess;
+
     // Around a change of placement only: the layer's own image stays as it is.
     class PlacementChange {
     public:
@@ -230,11 +235,6 @@ protected:
         bool m_previous;
     };
     static bool isPlacement(AnimatableProperty property);
-
-private:
-    friend class AnimationEngine;
-    friend class Renderer;
-    friend struct RasterAccess;
     void detach(Layer* child);
     void insertAt(LayerPtr layer, std::size_t index);
     void rebuildPresentation();
