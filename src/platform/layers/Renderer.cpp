@@ -145,8 +145,8 @@ private:
 thread_local int GroupScratch::s_depth = 0;
 thread_local std::vector<std::array<std::vector<uchar>, 2>> GroupScratch::s_storage;
 
-void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited = false);
-void drawPlaced(QPainter& p, const Placed& l, const Frame& f, bool composited);
+void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f);
+void drawPlaced(QPainter& p, const Placed& l, const Frame& f);
 
 // Draws the layer's own content, its sublayers and its border, in its bounds space.
 void drawBody(QPainter& p, const Layer& layer, const AffineTransform& toRoot, const Frame& f)
@@ -289,7 +289,7 @@ void renderIntoCache(RasterCache& c, const Placed& l, const Frame& f, const std:
     cp.setTransform(c.toImage);
     // The layer's bounds are the root of what is drawn here; its opacity applies later.
     const AffineTransform identity;
-    drawPlaced(cp, Placed{l.layer, l.toSuper, identity, l.extent, 1.0}, inner, false);
+    drawPlaced(cp, Placed{l.layer, l.toSuper, identity, l.extent, 1.0}, inner);
 }
 
 } // namespace
@@ -360,7 +360,7 @@ bool drawRasterized(QPainter& p, const Placed& l, const Frame& f)
     return true;
 }
 
-void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f, bool composited)
+void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToRoot, const Frame& f)
 {
     const LayerState& s = layer.presentation();
     const double opacity = std::clamp(s.opacity, 0.0, 1.0);
@@ -375,13 +375,13 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     p.save();
     p.setTransform(toSuper.toQTransform(), true);
     const Placed placed{layer, toSuper, toRoot, extent, opacity};
-    if (!(layer.shouldRasterize() && !composited && drawRasterized(p, placed, f)))
-        drawPlaced(p, placed, f, composited);
+    if (!(layer.shouldRasterize() && drawRasterized(p, placed, f)))
+        drawPlaced(p, placed, f);
     p.restore();
 }
 
 // Draws a layer whose transform the painter holds already.
-void drawPlaced(QPainter& p, const Placed& l, const Frame& f, bool composited)
+void drawPlaced(QPainter& p, const Placed& l, const Frame& f)
 {
     const Layer& layer = l.layer;
     const LayerState& s = layer.presentation();
@@ -392,12 +392,12 @@ void drawPlaced(QPainter& p, const Placed& l, const Frame& f, bool composited)
     const double opacity = l.opacity;
     p.save();
 
-    const bool shadow = s.shadow.opacity > 0 && !composited;
+    const bool shadow = s.shadow.opacity > 0;
     if (shadow && drawShadowedLine(p, layer, toSuper, opacity, f)) {
         p.restore();
         return;
     }
-    const bool group = !composited && (shadow || (opacity < 1 && !layer.sublayers().empty()));
+    const bool group = shadow || (opacity < 1 && !layer.sublayers().empty());
     if (!group) {
         p.setOpacity(p.opacity() * opacity);
         drawBody(p, layer, toRoot, f);
