@@ -6,6 +6,7 @@
 #include "model/CoreDataDataModel.h"
 #include "model/CoreDataStack.h"
 #include "model/FakeDataModel.h"
+#include "model/StoreNotifications.h"
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -215,9 +216,18 @@ TEST_F(AppTest, TheStoreChoiceAlreadyInForceStartsNoSwitch)
 {
     fakeStore = true;
     launch();
+    int refused = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        StoreNotifications::remindersUnsuccessful, &app->dataModelManager(), [&](const auto&) { ++refused; });
     const int sorts = fake->calls.count("sortTimers");
     settings.setModelStorage(ModelStorage::LocalCoreData);
     EXPECT_EQ(fake->calls.count("sortTimers"), sorts);
+    EXPECT_EQ(refused, 0);
+
+    // A new choice does reach the store manager, once: without reminders here it is
+    // refused and falls back to the program's own store.
+    settings.setModelStorage(ModelStorage::Reminders);
+    EXPECT_EQ(refused, 1);
 }
 
 // The shared settings are made once a process, so the first launch runs in a child of
