@@ -25,8 +25,22 @@ using platform::foundation::NotificationCenter;
 
 namespace {
 
+void registerDefaults()
+{
+    platform::foundation::Defaults::standard().registerDefaults({
+        {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
+        {DefaultsManager::FirstLaunch(), true},
+        {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
+        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
+        {DefaultsManager::DebugCoreData(), true},
+    });
+}
+
+// The defaults are registered before the shared settings first read them, so a first
+// launch finds the registered store choice.
 AppController::Environment withDefaults(AppController::Environment e)
 {
+    registerDefaults();
     if (!e.statusBar)
         e.statusBar = &ui::StatusBar::system();
     if (!e.settings)
@@ -140,14 +154,8 @@ AppController::~AppController()
 void AppController::checkDefaults()
 {
     QLR_LOG(QString());
+    // The registration itself ran before the settings were made (withDefaults).
     auto& defaults = platform::foundation::Defaults::standard();
-    defaults.registerDefaults({
-        {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
-        {DefaultsManager::FirstLaunch(), true},
-        {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
-        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
-        {DefaultsManager::DebugCoreData(), true},
-    });
     if (defaults.boolForKey(DefaultsManager::ShowCountdownInMenuBar()))
         updateCountdownInMenubarSetting();
 }
