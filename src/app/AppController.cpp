@@ -26,8 +26,22 @@ using platform::foundation::NotificationCenter;
 
 namespace {
 
+void registerDefaults()
+{
+    platform::foundation::Defaults::standard().registerDefaults({
+        {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
+        {DefaultsManager::FirstLaunch(), true},
+        {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
+        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
+        {DefaultsManager::DebugCoreData(), true},
+    });
+}
+
+// The defaults are registered before the shared settings first read them, so a first
+// launch finds the registered store choice.
 AppController::Environment withDefaults(AppController::Environment e)
 {
+    registerDefaults();
     if (!e.statusBar)
         e.statusBar = &ui::StatusBar::system();
     if (!e.settings)
@@ -73,6 +87,16 @@ AppController::AppController(Environment environment)
     icon.setStatusItem(m_statusItem.get());
     icon.setDelegate(this);
     m_statusItem->setWindow(m_statusItemWindow.get());
+    // A tray slot of another height changes the icon's width: ask for what it needs now.
+    m_statusItemResizeToken = NotificationCenter::defaultCenter().addObserver(
+        ui::WindowNotification::didResize, m_statusItemWindow.get(), [this](const auto&) {
+            const double height = m_statusItemWindow->frame().height();
+            if (height == m_statusItemHeight)
+                return;
+            m_statusItemHeight = height;
+            m_statusItemViewManager->layoutSubtreeIfNeeded();
+            fitStatusItemToContent();
+        });
 
     // The store manager, the list and the notification handler.
     m_dataModelManager = std::make_unique<DataModelManager>(m_environment.makeStore, m_environment.makeRemindersStore);
@@ -125,6 +149,7 @@ AppController::~AppController()
     m_quilloryController.reset();
     m_tableViewController.reset();
     m_dataModelManager.reset();
+    m_statusItemResizeToken.remove();
     m_statusItem->setWindow(nullptr);
     ui::Application::shared().setExcludedFromHide(*m_statusItemWindow, false);
 }
@@ -132,14 +157,8 @@ AppController::~AppController()
 void AppController::checkDefaults()
 {
     QLR_LOG(QString());
+    // The registration itself ran before the settings were made (withDefaults).
     auto& defaults = platform::foundation::Defaults::standard();
-    defaults.registerDefaults({
-        {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
-        {DefaultsManager::FirstLaunch(), true},
-        {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
-        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
-        {DefaultsManager::DebugCoreData(), true},
-    });
     if (defaults.boolForKey(DefaultsManager::ShowCountdownInMenuBar()))
         updateCountdownInMenubarSetting();
 }

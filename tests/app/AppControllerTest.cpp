@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace quillory;
 using namespace testsupport;
@@ -264,6 +266,28 @@ TEST_F(AppTest, EachStoreChoiceEndsWithOneAnswerAndTheChoiceStoredAsItEnded)
         }
         remindersStore = nullptr;
     }
+}
+
+// The shared settings are made once a process, so the first launch runs in a child of
+// its own with a fresh HOME and nothing registered by the test.
+TEST_F(AppTest, AFirstLaunchReadsTheRegisteredStoreChoice)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int posted = 0;
+            auto token = NotificationCenter::defaultCenter().addObserver(
+                QuillorySettings::updatedModelStorageNotification(), nullptr, [&](const auto&) { ++posted; });
+            auto e = environment();
+            e.settings = nullptr;
+            app = std::make_unique<AppController>(std::move(e));
+            const QuillorySettings& shared = QuillorySettings::shared();
+            const bool read = shared.previousModelStorage() == ModelStorage::LocalCoreData
+                              && shared.modelStorage() == ModelStorage::LocalCoreData && posted >= 1;
+            std::fputs(read ? "registered choice read\n" : "choice read before registration\n", stderr);
+            std::_Exit(read ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "registered choice read");
 }
 
 TEST_F(AppTest, TheFirstLaunchOpensThePopoverOnceAndTheEndSavesTheStore)
