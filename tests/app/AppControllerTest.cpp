@@ -94,6 +94,7 @@ protected:
                 auto store = std::make_unique<FakeDataModel>();
                 store->dataSource = &rows;
                 remindersStore = store.get();
+                ++remindersStoresMade;
                 return store;
             };
         }
@@ -134,6 +135,7 @@ protected:
     FakeDataModel* fake = nullptr;
     bool fakeReminders = false;
     FakeDataModel* remindersStore = nullptr; // made last; answers as the test says
+    int remindersStoresMade = 0;
     RowCount rows;
     FakePanel* panel = nullptr;
     std::vector<FakeContent*> contents;
@@ -225,19 +227,16 @@ TEST_F(AppTest, ACancelledDescriptionDeletesTheNewTimerOnly)
 TEST_F(AppTest, TheStoreChoiceAlreadyInForceStartsNoSwitch)
 {
     fakeStore = true;
+    fakeReminders = true;
     launch();
-    int refused = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(
-        StoreNotifications::remindersUnsuccessful, &app->dataModelManager(), [&](const auto&) { ++refused; });
     const int sorts = fake->calls.count("sortTimers");
     settings.setModelStorage(ModelStorage::LocalCoreData);
     EXPECT_EQ(fake->calls.count("sortTimers"), sorts);
-    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(remindersStoresMade, 0);
 
-    // A new choice does reach the store manager, once: without reminders here it is
-    // refused and falls back to the program's own store.
+    // A new choice does reach the store manager, and starts one switch.
     settings.setModelStorage(ModelStorage::Reminders);
-    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(remindersStoresMade, 1);
 }
 
 TEST_F(AppTest, EachStoreChoiceEndsWithOneAnswerAndTheChoiceStoredAsItEnded)
