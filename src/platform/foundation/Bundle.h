@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,8 @@ BundleInfo setMain(BundleInfo info);
 QString executablePath();
 // The operating system's PRETTY_NAME from os-release, or "Linux".
 QString operatingSystemName();
+// The same from the first of `files` that can be read; the others are not looked at.
+QString operatingSystemName(const QStringList& files);
 } // namespace Bundle
 
 } // namespace platform::foundation
