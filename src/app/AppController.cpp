@@ -84,6 +84,16 @@ AppController::AppController(Environment environment)
     icon.setStatusItem(m_statusItem.get());
     icon.setDelegate(this);
     m_statusItem->setWindow(m_statusItemWindow.get());
+    // A tray slot of another height changes the icon's width: ask for what it needs now.
+    m_statusItemResizeToken = NotificationCenter::defaultCenter().addObserver(
+        ui::WindowNotification::didResize, m_statusItemWindow.get(), [this](const auto&) {
+            const double height = m_statusItemWindow->frame().height();
+            if (height == m_statusItemHeight)
+                return;
+            m_statusItemHeight = height;
+            m_statusItemViewManager->layoutSubtreeIfNeeded();
+            fitStatusItemToContent();
+        });
 
     // The store manager, the list and the notification handler.
     m_dataModelManager = std::make_unique<DataModelManager>(m_environment.makeStore);
@@ -136,6 +146,7 @@ AppController::~AppController()
     m_quilloryController.reset();
     m_tableViewController.reset();
     m_dataModelManager.reset();
+    m_statusItemResizeToken.remove();
     m_statusItem->setWindow(nullptr);
     ui::Application::shared().setExcludedFromHide(*m_statusItemWindow, false);
 }

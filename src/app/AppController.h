@@ -149,6 +149,8 @@ private:
     platform::foundation::ObserverToken m_dataModelDidFetchToken;
     platform::foundation::ObserverToken m_popoverResignKeyToken;
     platform::foundation::ObserverToken m_tutorialWillStartToken;
+    platform::foundation::ObserverToken m_statusItemResizeToken;
+    double m_statusItemHeight = 0;
     std::shared_ptr<AppController*> m_alive;
 };
 

@@ -1,11 +1,11 @@
 #include "model/CoreDataManager.h"
 
 #include "model/ManagedObjectContextHelper.h"
+#include "model/NotificationManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
-#include "timerlist/NotificationManager.h"
 #include "toolkit/StringExtensions.h"
 
 #include <unordered_set>

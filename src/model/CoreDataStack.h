@@ -27,6 +27,8 @@ public:
 
     // $XDG_DATA_HOME/<bundle identifier or io.tessaly.Quillory>
     const QString& applicationDocumentsDirectory();
+    // The store file in the standard folder.
+    static QString standardStorePath();
     void setApplicationDocumentsDirectory(const QString& directory);
     std::shared_ptr<const platform::data::ObjectModel> managedObjectModel();
     void setManagedObjectModel(std::shared_ptr<const platform::data::ObjectModel> model);

@@ -1,8 +1,8 @@
 #include "model/RemindersDataModel.h"
 
+#include "model/RemindersDataSource.h"
 #include "model/StoreNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "timerlist/RemindersDataSource.h"
 
 namespace quillory {
 

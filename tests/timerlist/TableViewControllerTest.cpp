@@ -6,7 +6,7 @@
 #include "platform/layers/Animation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
-#include "statusitem/ClockView.h"
+#include "toolkit/ClockView.h"
 #include "toolkit/TimeFormatter.h"
 
 #include <gtest/gtest.h>

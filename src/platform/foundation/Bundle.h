@@ -17,6 +17,8 @@ struct BundleInfo {
 };
 
 namespace Bundle {
+enum class Folder { Data, Config, State };
+
 BundleInfo main();
 // Replaces the main bundle's facts; returns the previous ones.
 BundleInfo setMain(BundleInfo info);
@@ -25,6 +27,12 @@ QString executablePath();
 QString operatingSystemName();
 // The same from the first of `files` that can be read; the others are not looked at.
 QString operatingSystemName(const QStringList& files);
+// The program's own folder of each kind: $XDG_DATA_HOME, $XDG_CONFIG_HOME or
+// $XDG_STATE_HOME (each only when absolute, else its default under HOME), then the
+// identifier ("io.tessaly.Quillory").
+QString folder(Folder kind);
+// The XDG base folder alone, shared with other programs.
+QString baseFolder(Folder kind);
 } // namespace Bundle
 
 } // namespace platform::foundation

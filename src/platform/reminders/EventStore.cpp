@@ -1,5 +1,7 @@
 #include "platform/reminders/EventStore.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -58,14 +59,13 @@ std::optional<QDateTime> dateOf(const DateComponents& c, const QString& zone)
     return QDateTime(day, time);
 }
 
+// The lists are shared with other programs: a file keeps the mode it has.
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* why)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *why = file.errorString();
-        return false;
-    }
-    return true;
+    const Status written = foundation::writeFileAtomically(path, bytes, foundation::FileAccess::Shared);
+    if (!written.ok())
+        *why = written.error().failureReason;
+    return written.ok();
 }
 
 } // namespace
@@ -272,8 +272,7 @@ EventStore::~EventStore()
 
 QString EventStore::defaultRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/io.tessaly.Quillory/reminders");
+    return foundation::Bundle::folder(foundation::Bundle::Folder::Data) + QStringLiteral("/reminders");
 }
 
 void EventStore::requestAccess(AccessCompletion completion)

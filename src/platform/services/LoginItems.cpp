@@ -1,24 +1,19 @@
 #include "platform/services/LoginItems.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform::services {
 
 namespace {
 
 using foundation::SystemLog::write;
-
-QString absoluteVariable(const char* name)
-{
-    const QString value = qEnvironmentVariable(name);
-    return QDir::isAbsolutePath(value) ? value : QString();
-}
+using platform::Status;
 
 // Characters that make the Desktop Entry rules quote an argument.
 bool isReserved(QChar c)
@@ -55,10 +50,7 @@ namespace LoginItems {
 
 QString userAutostartFolder()
 {
-    QString config = absoluteVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return QDir::cleanPath(config + QStringLiteral("/autostart"));
+    return QDir::cleanPath(foundation::Bundle::baseFolder(foundation::Bundle::Folder::Config) + QStringLiteral("/autostart"));
 }
 
 QStringList systemAutostartFolders()
@@ -139,10 +131,9 @@ bool setEnabled(const QString& identifier, bool on)
         write(QStringLiteral("Login item: the folder %1 could not be made").arg(folder));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.flush() || !file.commit()) {
-        write(QStringLiteral("Login item: %1 could not be written: %2").arg(path, file.errorString()));
-        file.cancelWriting();
+    const Status written = foundation::writeFileAtomically(path, *text, foundation::FileAccess::Shared);
+    if (!written) {
+        write(QStringLiteral("Login item: %1").arg(written.error().toString()));
         return false;
     }
     return true;
