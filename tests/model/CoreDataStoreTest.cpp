@@ -434,10 +434,19 @@ TEST_F(Store, AFileWhereTheFolderShouldBeIsReportedAndStops)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    EXPECT_THROW(open(), FatalStopped);
+    std::string stopped;
+    try {
+        open();
+    } catch (const FatalStopped& stop) {
+        stopped = stop.what();
+    }
 
     ASSERT_EQ(presenter.errors.size(), 1u);
     const platform::Error& e = presenter.errors.front();
+    // One reason, not also the store's own "doesn't exist" about a folder that is a file.
+    EXPECT_FALSE(e.underlying);
+    EXPECT_NE(stopped.find("found a file"), std::string::npos) << stopped;
+    EXPECT_EQ(stopped.find("exist"), std::string::npos) << stopped;
     EXPECT_EQ(e.domain, QStringLiteral("YOUR_ERROR_DOMAIN"));
     EXPECT_EQ(e.code, 9999);
     EXPECT_EQ(e.localizedDescription, QStringLiteral("Failed to initialize the application's saved data"));
