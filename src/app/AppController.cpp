@@ -93,8 +93,7 @@ AppController::AppController(Environment environment)
     m_tableViewController->setDataModel(m_dataModelManager.get());
     m_tableViewController->setDelegate(this);
     m_tableViewController->setArrayController(m_dataModelManager->dataModel().arrayController());
-    // The action menu and the tutorial attach to the list's buttons with their own
-    // components (TableViewController::setMenuActions).
+    m_tableViewController->setMenuActions(MenuActions::makeFromNib());
     m_notificationCenterHandler = std::make_unique<NotificationCenterHandler>(*m_tableViewController, *m_dataModelManager);
     m_notificationCenterHandler->setNotificationClickedActionClosure([weak] {
         if (auto alive = weak.lock(); alive && *alive)
