@@ -4,6 +4,7 @@
 #include "core/QLRLog.h"
 #include "core/QuillorySettings.h"
 #include "model/CoreDataDataModel.h"
+#include "model/RemindersDataModel.h"
 #include "model/StoreNotifications.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/MainQueue.h"
@@ -27,14 +28,30 @@ using platform::foundation::NotificationCenter;
 
 namespace {
 
+void registerDefaults()
+{
+    platform::foundation::Defaults::standard().registerDefaults({
+        {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
+        {DefaultsManager::FirstLaunch(), true},
+        {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
+        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
+        {DefaultsManager::DebugCoreData(), true},
+    });
+}
+
+// The defaults are registered before the shared settings first read them, so a first
+// launch finds the registered store choice.
 AppController::Environment withDefaults(AppController::Environment e)
 {
+    registerDefaults();
     if (!e.statusBar)
         e.statusBar = &ui::StatusBar::system();
     if (!e.settings)
         e.settings = &QuillorySettings::shared();
     if (!e.makeStore)
         e.makeStore = [] { return std::make_unique<CoreDataDataModel>(); };
+    if (!e.makeRemindersStore)
+        e.makeRemindersStore = [] { return std::make_unique<RemindersDataModel>(); };
     if (!e.makeGestureCoordinator)
         e.makeGestureCoordinator = [](QuilloryStatusItemView& view) { return std::make_unique<QuilloryController>(view); };
     return e;
@@ -72,9 +89,19 @@ AppController::AppController(Environment environment)
     icon.setStatusItem(m_statusItem.get());
     icon.setDelegate(this);
     m_statusItem->setWindow(m_statusItemWindow.get());
+    // A tray slot of another height changes the icon's width: ask for what it needs now.
+    m_statusItemResizeToken = NotificationCenter::defaultCenter().addObserver(
+        ui::WindowNotification::didResize, m_statusItemWindow.get(), [this](const auto&) {
+            const double height = m_statusItemWindow->frame().height();
+            if (height == m_statusItemHeight)
+                return;
+            m_statusItemHeight = height;
+            m_statusItemViewManager->layoutSubtreeIfNeeded();
+            fitStatusItemToContent();
+        });
 
     // The store manager, the list and the notification handler.
-    m_dataModelManager = std::make_unique<DataModelManager>(m_environment.makeStore);
+    m_dataModelManager = std::make_unique<DataModelManager>(m_environment.makeStore, m_environment.makeRemindersStore);
     m_dataModelManager->setModelStorage(m_settings.modelStorage());
     m_dataModelManager->setDataModelManagerDelegate(this);
     m_tableViewController = std::make_unique<TableViewController>();
@@ -135,6 +162,7 @@ AppController::~AppController()
     m_quilloryController.reset();
     m_tableViewController.reset();
     m_dataModelManager.reset();
+    m_statusItemResizeToken.remove();
     m_statusItem->setWindow(nullptr);
     ui::Application::shared().setExcludedFromHide(*m_statusItemWindow, false);
 }
@@ -142,14 +170,8 @@ AppController::~AppController()
 void AppController::checkDefaults()
 {
     QLR_LOG(QString());
+    // The registration itself ran before the settings were made (withDefaults).
     auto& defaults = platform::foundation::Defaults::standard();
-    defaults.registerDefaults({
-        {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
-        {DefaultsManager::FirstLaunch(), true},
-        {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
-        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
-        {DefaultsManager::DebugCoreData(), true},
-    });
     if (defaults.boolForKey(DefaultsManager::ShowCountdownInMenuBar()))
         updateCountdownInMenubarSetting();
 }

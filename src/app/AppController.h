@@ -51,6 +51,7 @@ public:
         platform::ui::StatusBar* statusBar = nullptr;            // default: the system's
         QuillorySettings* settings = nullptr;                    // default: the shared one
         DataModelManager::StoreFactory makeStore;                // default: the local store
+        DataModelManager::StoreFactory makeRemindersStore;       // default: the reminders lists
         // Default: the coordinator with the real drag panel and quick-description window.
         std::function<std::unique_ptr<QuilloryController>(QuilloryStatusItemView&)> makeGestureCoordinator;
     };
@@ -149,6 +150,8 @@ private:
     platform::foundation::ObserverToken m_dataModelDidFetchToken;
     platform::foundation::ObserverToken m_popoverResignKeyToken;
     platform::foundation::ObserverToken m_tutorialWillStartToken;
+    platform::foundation::ObserverToken m_statusItemResizeToken;
+    double m_statusItemHeight = 0;
     std::shared_ptr<AppController*> m_alive;
 };
 

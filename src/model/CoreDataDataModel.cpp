@@ -1,6 +1,6 @@
 #include "model/CoreDataDataModel.h"
 
-#include "timerlist/CoreDataSource.h"
+#include "model/CoreDataSource.h"
 
 namespace quillory {
 

@@ -1,11 +1,11 @@
 #include "model/CoreDataManager.h"
 
 #include "model/ManagedObjectContextHelper.h"
+#include "model/NotificationManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
-#include "timerlist/NotificationManager.h"
 #include "toolkit/StringExtensions.h"
 
 #include <unordered_set>
@@ -273,6 +273,7 @@ void CoreDataManager::editNewestTimer(const QString& description, const std::opt
     timer->setTimer_description(description);
     auto notification = timer->timer_notification();
     if (!notification) {
+        // Nothing to schedule, but the new description is kept at once like any edit.
         quillory::saveContext(managedObjectContext());
         sortTimers();
         return;

@@ -29,7 +29,6 @@ namespace ui = platform::ui;
 namespace {
 
 const QString springName = QStringLiteral("QuickDescriptionPOP");
-const QString translateKey = QStringLiteral("translateToScaleFromCenter");
 const QString popInKey = QStringLiteral("key");
 
 // Borderless, yet it takes typing: the description field is its first responder.
@@ -142,18 +141,9 @@ void QuickDescriptionWindowController::springScale(double target, std::optional<
     });
     if (completion)
         scale->setCompletion(std::move(completion));
+    // The content view's layout puts the anchor at its centre, so the scale alone keeps
+    // the centre in place; no translation is added.
     layer.addAnimation(scale, key);
-
-    // The layer scales about its lower left; a translation keeps its centre in place.
-    const double w = layer.bounds().width(), h = layer.bounds().height();
-    auto translate = SpringAnimation::make(AnimatableProperty::Translation);
-    translate->setBounciness(springBounciness);
-    translate->setSpeed(springSpeed);
-    translate->setToValue(AnimatableValue(std::floor(w * (1 - target) * 0.5), std::floor(h * (1 - target) * 0.5)));
-    if (from)
-        translate->setFromValue(
-            AnimatableValue(std::floor(w * (1 - *from) * 0.5), std::floor(h * (1 - *from) * 0.5)));
-    layer.addAnimation(translate, translateKey);
 }
 
 void QuickDescriptionWindowController::presentWindow(std::function<void()> completion)

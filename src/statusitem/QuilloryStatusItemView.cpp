@@ -22,13 +22,21 @@ QuilloryStatusItemView::QuilloryStatusItemView(const Rect& frame)
     , m_activeStateImage(statusItemImage(QStringLiteral("MenubarActiveBlackTemplate")))
 {
     if (!m_normalStateImage.isNull()) {
-        auto view = std::make_unique<StatusItemImageView>(Rect(Point(), m_normalStateImage.size()));
+        // The image view covers the whole slot and centres the glyph in it.
+        auto view = std::make_unique<StatusItemImageView>(bounds());
         m_imageView = &addSubview(std::move(view));
         m_imageView->setImage(m_normalStateImage);
     }
 }
 
 QuilloryStatusItemView::~QuilloryStatusItemView() = default;
+
+void QuilloryStatusItemView::setFrame(const Rect& frame)
+{
+    View::setFrame(frame);
+    if (m_imageView)
+        m_imageView->setFrame(bounds());
+}
 
 void QuilloryStatusItemView::showImage(const Image& image)
 {

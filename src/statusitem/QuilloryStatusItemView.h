@@ -37,6 +37,8 @@ public:
     platform::ui::StatusItem* statusItem() const { return m_statusItem; }
     virtual void setStatusItem(platform::ui::StatusItem* item) { m_statusItem = item; }
     StatusItemImageView* imageView() const { return m_imageView; }
+    // The glyph follows the slot the tray gives.
+    void setFrame(const platform::graphics::Rect& frame) override;
 
     bool highlighted() const { return m_highlighted; }
     virtual void setHighlighted(bool highlighted);

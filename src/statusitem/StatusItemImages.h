@@ -11,14 +11,17 @@ namespace quillory {
 // the same icon drawn from its vector form, so the tray never shows an empty item.
 platform::graphics::Image statusItemImage(const QString& name);
 
-// Shows one image at its own size; transparent to the pointer, so presses reach the
-// status item view under it.
+// Shows one image as the glyph of the status item's slot: as large as the slot's height
+// allows, centred; transparent to the pointer, so presses reach the status item view under it.
 class StatusItemImageView : public platform::ui::View {
 public:
     explicit StatusItemImageView(const platform::graphics::Rect& frame);
     const platform::graphics::Image& image() const { return m_image; }
     void setImage(const platform::graphics::Image& image);
     void draw(platform::graphics::DrawingContext& context, const platform::graphics::Rect& dirtyRect) override;
+    // Where the glyph stands in `bounds`: 21 points of a 22-point height, square, centred
+    // on whole device pixels.
+    static platform::graphics::Rect glyphRect(const platform::graphics::Rect& bounds, double devicePixelRatio);
 
 private:
     platform::graphics::Image m_image;

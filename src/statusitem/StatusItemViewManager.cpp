@@ -62,23 +62,51 @@ void StatusItemViewManager::layoutContent()
     const double textWidth = measuredWidth(attributedCountdownText(m_title));
 
     m_textFieldWidthConstraint = field.widthAnchor().constraintEqualToConstant(textWidth);
+    // The slot the tray gives decides the final size: the icon takes all of it beside the
+    // text, so a press anywhere there reaches it. Its own width and height only say what
+    // the item asks for.
+    m_iconWidthConstraint = icon.widthAnchor().constraintEqualToConstant(iconWidth);
+    m_iconWidthConstraint->setPriority(platform::ui::LayoutPriority::defaultLow);
+    m_iconHeightConstraint = icon.heightAnchor().constraintEqualToConstant(barHeight);
+    m_iconHeightConstraint->setPriority(platform::ui::LayoutPriority::defaultLow);
+    m_fieldHeightConstraint = field.heightAnchor().constraintEqualToConstant(barHeight);
+    m_fieldHeightConstraint->setPriority(platform::ui::LayoutPriority::defaultLow);
     platform::ui::Constraint::activate({
         m_textFieldWidthConstraint,
         field.leadingAnchor().constraintEqualTo(leadingAnchor()),
         icon.leadingAnchor().constraintEqualTo(field.trailingAnchor()),
-        icon.widthAnchor().constraintEqualToConstant(iconWidth),
+        m_iconWidthConstraint,
         icon.trailingAnchor().constraintEqualTo(trailingAnchor()),
         icon.topAnchor().constraintEqualTo(topAnchor()),
-        icon.heightAnchor().constraintEqualToConstant(barHeight),
+        m_iconHeightConstraint,
         icon.bottomAnchor().constraintEqualTo(bottomAnchor()),
         field.topAnchor().constraintEqualTo(topAnchor()),
-        field.heightAnchor().constraintEqualToConstant(barHeight),
+        m_fieldHeightConstraint,
         field.bottomAnchor().constraintEqualTo(bottomAnchor()),
     });
 
     setAccessibilityIdentifier(QStringLiteral("StatusItemViewManager"));
     icon.setAccessibilityIdentifier(QStringLiteral("MenubarQuillory"));
     field.setAccessibilityIdentifier(QStringLiteral("MenubarCountdown"));
+}
+
+double StatusItemViewManager::iconWidthForHeight(double height)
+{
+    // 21 points beside a 22-point bar; as much of a slot of any other height.
+    if (height <= 0)
+        return 21;
+    return std::round(21.0 * height / 22.0);
+}
+
+void StatusItemViewManager::setFrame(const Rect& frame)
+{
+    const double oldHeight = this->frame().height();
+    View::setFrame(frame);
+    if (frame.height() == oldHeight || frame.height() <= 0 || !m_iconWidthConstraint)
+        return;
+    m_iconWidthConstraint->setConstant(iconWidthForHeight(frame.height()));
+    m_iconHeightConstraint->setConstant(frame.height());
+    m_fieldHeightConstraint->setConstant(frame.height());
 }
 
 AttributedString StatusItemViewManager::attributedCountdownText(const QString& title) const

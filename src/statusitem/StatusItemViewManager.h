@@ -46,6 +46,11 @@ public:
     // The width of `text` with every digit replaced by the widest one.
     static double stableWidth(const platform::ui::AttributedString& text);
 
+    // The icon's width beside a slot of `height` points.
+    static double iconWidthForHeight(double height);
+    // A new height (the tray's slot) resizes the icon with it.
+    void setFrame(const platform::graphics::Rect& frame) override;
+
     void draw(platform::graphics::DrawingContext& context, const platform::graphics::Rect& dirtyRect) override;
     void mouseDown(const platform::ui::MouseEvent& event) override;
     void rightMouseDown(const platform::ui::MouseEvent& event) override;
@@ -58,6 +63,9 @@ private:
     QuilloryStatusItemView* m_statusItemView = nullptr;
     bool m_highlighted = false;
     platform::ui::ConstraintRef m_textFieldWidthConstraint;
+    platform::ui::ConstraintRef m_iconWidthConstraint;
+    platform::ui::ConstraintRef m_iconHeightConstraint;
+    platform::ui::ConstraintRef m_fieldHeightConstraint;
     TextLabelView* m_textField = nullptr;
 };
 

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Localized.h"
-#include "statusitem/ClockView.h"
 #include "statusitem/StatusItemLog.h"
 #include "statusitem/TextLabelView.h"
+#include "toolkit/ClockView.h"
 #include "toolkit/QLRFont.h"
 #include "toolkit/TimeFormatter.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/QLRLog.h"
 #include "model/DataModelProtocol.h"
+#include "model/NotificationManager.h"
 #include "model/Timer.h"
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Application.h"
-#include "timerlist/NotificationManager.h"
 #include "timerlist/TableViewController.h"
 
 namespace quillory {

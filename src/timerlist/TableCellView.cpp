@@ -6,7 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
-#include "statusitem/ClockView.h"
+#include "toolkit/ClockView.h"
 #include "toolkit/QLRFont.h"
 #include "toolkit/TimeFormatter.h"
 #include "toolkit/ToolkitViews.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/TrackingArea.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Weak.h"
-#include "statusitem/ClockView.h"
+#include "toolkit/ClockView.h"
 #include "toolkit/ToolkitViews.h"
 
 #include <QDateTime>

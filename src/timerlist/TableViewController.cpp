@@ -18,7 +18,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TextField.h"
-#include "statusitem/ClockView.h"
+#include "toolkit/ClockView.h"
 #include "toolkit/QLRFont.h"
 #include "toolkit/QuilloryAppearance.h"
 #include "toolkit/TimeFormatter.h"

@@ -6,6 +6,7 @@
 #include "model/CoreDataDataModel.h"
 #include "model/CoreDataStack.h"
 #include "model/FakeDataModel.h"
+#include "model/StoreNotifications.h"
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace quillory;
 using namespace testsupport;
@@ -86,6 +89,14 @@ protected:
                 return store;
             };
         }
+        if (fakeReminders) {
+            e.makeRemindersStore = [this] {
+                auto store = std::make_unique<FakeDataModel>();
+                store->dataSource = &rows;
+                remindersStore = store.get();
+                return store;
+            };
+        }
         e.makeGestureCoordinator = [this](QuilloryStatusItemView&) {
             auto made = std::make_unique<FakePanel>();
             panel = made.get();
@@ -121,6 +132,8 @@ protected:
     QuillorySettings settings{Defaults::standard(), NotificationCenter::defaultCenter()};
     bool fakeStore = false;
     FakeDataModel* fake = nullptr;
+    bool fakeReminders = false;
+    FakeDataModel* remindersStore = nullptr; // made last; answers as the test says
     RowCount rows;
     FakePanel* panel = nullptr;
     std::vector<FakeContent*> contents;
@@ -216,6 +229,65 @@ TEST_F(AppTest, TheStoreChoiceAlreadyInForceStartsNoSwitch)
     const int sorts = fake->calls.count("sortTimers");
     settings.setModelStorage(ModelStorage::LocalCoreData);
     EXPECT_EQ(fake->calls.count("sortTimers"), sorts);
+}
+
+TEST_F(AppTest, EachStoreChoiceEndsWithOneAnswerAndTheChoiceStoredAsItEnded)
+{
+    fakeStore = true;
+    fakeReminders = true;
+    launch();
+    auto& center = NotificationCenter::defaultCenter();
+    QStringList news;
+    auto t1 = center.addObserver(StoreNotifications::remindersSuccessfulLoading, nullptr,
+                                 [&](const auto& n) { news << n.name; });
+    auto t2 = center.addObserver(StoreNotifications::remindersUnsuccessful, nullptr,
+                                 [&](const auto& n) { news << n.name; });
+    const QString key = DefaultsManager::ModelStorageType();
+    for (bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "refused");
+        news.clear();
+        settings.setModelStorage(ModelStorage::Reminders);
+        ASSERT_NE(remindersStore, nullptr);
+        EXPECT_TRUE(news.isEmpty());
+        center.post(granted ? StoreNotifications::remindersPermissionUserDidAuthorize
+                            : StoreNotifications::remindersPermissionNotAuthorized,
+                    remindersStore);
+        clock.runPosted();
+        if (granted) {
+            EXPECT_EQ(news, QStringList{StoreNotifications::remindersSuccessfulLoading});
+            EXPECT_EQ(&app->dataModelManager().dataModel(), remindersStore);
+            EXPECT_EQ(Defaults::standard().stringForKey(key), "Reminders");
+        } else {
+            EXPECT_EQ(news, (QStringList{StoreNotifications::remindersUnsuccessful,
+                                         StoreNotifications::remindersSuccessfulLoading}));
+            EXPECT_EQ(&app->dataModelManager().dataModel(), fake);
+            EXPECT_EQ(settings.modelStorage(), ModelStorage::LocalCoreData);
+            EXPECT_EQ(Defaults::standard().stringForKey(key), "LocalCoreData");
+        }
+        remindersStore = nullptr;
+    }
+}
+
+// The shared settings are made once a process, so the first launch runs in a child of
+// its own with a fresh HOME and nothing registered by the test.
+TEST_F(AppTest, AFirstLaunchReadsTheRegisteredStoreChoice)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int posted = 0;
+            auto token = NotificationCenter::defaultCenter().addObserver(
+                QuillorySettings::updatedModelStorageNotification(), nullptr, [&](const auto&) { ++posted; });
+            auto e = environment();
+            e.settings = nullptr;
+            app = std::make_unique<AppController>(std::move(e));
+            const QuillorySettings& shared = QuillorySettings::shared();
+            const bool read = shared.previousModelStorage() == ModelStorage::LocalCoreData
+                              && shared.modelStorage() == ModelStorage::LocalCoreData && posted >= 1;
+            std::fputs(read ? "registered choice read\n" : "choice read before registration\n", stderr);
+            std::_Exit(read ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "registered choice read");
 }
 
 TEST_F(AppTest, TheFirstLaunchOpensThePopoverOnceAndTheEndSavesTheStore)

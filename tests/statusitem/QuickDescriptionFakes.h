@@ -9,6 +9,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "statusitem/QuickDescriptionViewController.h"
 #include "statusitem/QuilloryController.h"
 
 #include <QStringList>
@@ -23,7 +24,11 @@ public:
     QString text;
     QString title = QStringLiteral("Close");
 
-    FakeContent() { controller.view().setFrame(platform::graphics::Rect(0, 0, 260, 150)); }
+    // The real content's container view, which anchors its layer at the centre.
+    FakeContent()
+    {
+        controller.setView(std::make_unique<quillory::QuickDescriptionView>(platform::graphics::Rect(0, 0, 260, 150)));
+    }
     platform::ui::ViewController& viewController() override { return controller; }
     void setWindowController(quillory::QuickDescriptionWindowController* c) override { owner = c; }
     void setDate(const std::optional<QDateTime>& d) override { date = d; }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quillory;
 using namespace testsupport;
 
@@ -55,6 +57,37 @@ TEST_F(QuickDescriptionTest, HangsCentredUnderTheIconAndCountsDownFromFive)
     EXPECT_TRUE(controller->isCountingDown());
     clock.advance(2.05);
     EXPECT_EQ(content->title, "Close (3)");
+}
+
+// The pop-in and the pop-out grow from and shrink into the content's centre: frame by
+// frame, the centre of the content as drawn stays where the unscaled content has it.
+TEST_F(QuickDescriptionTest, ContentScalesAboutItsCentre)
+{
+    auto& layer = controller->window().contentView()->layer();
+    const auto drawnCentre = [&] {
+        const auto& state = layer.presentation();
+        return state.transformToSuperlayer().map(state.bounds.center());
+    };
+    const platform::graphics::Point centre(130, 75);
+    bool sawTenth = false, sawHalf = false, sawWhole = false;
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(1.0 / 60);
+            const double scale = layer.presentation().scale.x;
+            sawTenth |= std::abs(scale - 0.1) < 0.05;
+            sawHalf |= std::abs(scale - 0.5) < 0.05;
+            sawWhole |= std::abs(scale - 1) < 0.01;
+            const auto drawn = drawnCentre();
+            EXPECT_NEAR(drawn.x, centre.x, 0.5) << "at scale " << scale;
+            EXPECT_NEAR(drawn.y, centre.y, 0.5) << "at scale " << scale;
+        }
+    };
+    frames(90);
+    EXPECT_TRUE(sawHalf && sawWhole);
+    controller->dismissWindow(nullptr);
+    frames(180);
+    EXPECT_TRUE(controller->isClosed());
+    EXPECT_TRUE(sawTenth);
 }
 
 TEST_F(QuickDescriptionTest, WithoutInputItDismissesItselfAndSavesNothing)

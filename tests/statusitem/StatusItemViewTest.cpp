@@ -155,6 +155,46 @@ TEST_F(StatusItemViewTest, PressOnTextAndRightClickRunTheAction)
     EXPECT_FALSE(container.highlighted());
 }
 
+// The tray decides the slot: square or as wide as asked, 16 to 48 px high, at one or two
+// device pixels per point. The glyph fills the same share of every slot, centred, and a
+// press anywhere in the slot lands on the icon.
+TEST_F(StatusItemViewTest, GlyphFitsAndCentresInEverySlotTheTrayGives)
+{
+    struct Slot {
+        double width, height, ratio;
+    };
+    for (const Slot slot : {Slot{21, 22, 1}, Slot{15, 16, 1}, Slot{16, 16, 1}, Slot{23, 24, 1}, Slot{24, 24, 1},
+                            Slot{32, 32, 1}, Slot{31, 32, 2}, Slot{48, 48, 1}, Slot{46, 48, 1}, Slot{48, 48, 2}}) {
+        SCOPED_TRACE(testing::Message() << slot.width << "x" << slot.height << " @" << slot.ratio);
+        StatusItemViewManager container;
+        EXPECT_EQ(StatusItemViewManager::iconWidthForHeight(slot.height), std::round(slot.height * 21 / 22));
+        container.setFrame(Rect(0, 0, slot.width, slot.height));
+        container.layoutSubtreeIfNeeded();
+        const Rect icon = container.statusItemView().frame();
+        EXPECT_EQ(icon, Rect(0, 0, slot.width, slot.height)) << "the icon takes the whole slot";
+        for (const Point p : {Point(0.5, 0.5), Point(slot.width - 0.5, slot.height - 0.5), Point(0.5, slot.height - 0.5),
+                              Point(slot.width / 2, slot.height / 2)})
+            EXPECT_EQ(container.hitTest(p), &container.statusItemView()) << "a press at " << p.x << "," << p.y;
+
+        const QImage image = container.renderToImage(slot.ratio);
+        ASSERT_EQ(image.width(), int(slot.width * slot.ratio));
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << "no glyph drawn";
+        // The dial is 16 of the glyph's 21 points, the glyph 21 of a 22-point bar.
+        const double dial = slot.height * 16.0 / 22.0 * slot.ratio;
+        EXPECT_NEAR(ink.width(), std::min(dial, slot.width * 16.0 / 21.0 * slot.ratio), 2.0) << "scaled, not cut";
+        EXPECT_NEAR(ink.height(), std::min(dial, slot.width * 16.0 / 21.0 * slot.ratio), 2.0);
+        const int left = ink.left(), right = image.width() - 1 - ink.right();
+        const int top = ink.top(), bottom = image.height() - 1 - ink.bottom();
+        EXPECT_LE(std::abs(left - right), 1 + int(slot.ratio)) << "centred across: " << left << " and " << right;
+        EXPECT_LE(std::abs(top - bottom), 1 + int(slot.ratio)) << "centred up and down: " << top << " and " << bottom;
+    }
+}
+
 TEST(StatusItemMeasureTest, MeasuringEndsForAnyText)
 {
     for (const QString& s : {QString(), QStringLiteral("0"), QStringLiteral("23h 59m"), QString(200, QLatin1Char('8'))}) {

@@ -1,6 +1,6 @@
-#include "statusitem/ClockView.h"
 #include "statusitem/TextLabelView.h"
 #include "statusitem/TimerDisplayViewController.h"
+#include "toolkit/ClockView.h"
 
 #include "support/ManualClockFixture.h"
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -18,6 +19,8 @@ namespace platform::foundation {
 
 namespace {
 
+const QString kIdentifier = QStringLiteral("io.tessaly.Quillory");
+
 BundleInfo compiledIn()
 {
     BundleInfo info;
@@ -25,7 +28,7 @@ BundleInfo compiledIn()
     info.displayName = QStringLiteral("Quillory");
     info.shortVersion = QStringLiteral(QUILLORY_VERSION);
     info.buildNumber = QStringLiteral(QUILLORY_BUILD);
-    info.identifier = QStringLiteral("io.tessaly.Quillory");
+    info.identifier = kIdentifier;
     return info;
 }
 
@@ -101,6 +104,30 @@ QString Bundle::operatingSystemName()
         }
     }
     return QStringLiteral("Linux");
+}
+
+QString Bundle::baseFolder(Folder kind)
+{
+    const char* variable = "XDG_DATA_HOME";
+    QString fallback = QStringLiteral("/.local/share");
+    if (kind == Folder::Config) {
+        variable = "XDG_CONFIG_HOME";
+        fallback = QStringLiteral("/.config");
+    } else if (kind == Folder::State) {
+        variable = "XDG_STATE_HOME";
+        fallback = QStringLiteral("/.local/state");
+    }
+    // The base directory rules: a relative value is to be ignored.
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return QDir::homePath() + fallback;
+}
+
+QString Bundle::folder(Folder kind)
+{
+    const std::optional<QString> identifier = main().identifier;
+    return baseFolder(kind) + QLatin1Char('/') + (identifier && !identifier->isEmpty() ? *identifier : kIdentifier);
 }
 
 } // namespace platform::foundation

@@ -4,14 +4,20 @@
 #include "platform/ui/TrackingArea.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Weak.h"
+#include "platform/ui/Window.h"
+
+#include "platform/graphics/Color.h"
 
 #include <QEnterEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
+#include <QWindow>
 #include <QPointer>
 #include <QWidget>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
@@ -82,26 +88,82 @@ private:
 } // namespace
 
 struct Menu::Impl {
+    struct Slot {
+        QPointer<QAction> action;
+        bool owned = true; // a submenu's own action belongs to the submenu
+    };
     std::unique_ptr<QMenu> menu;
-    std::vector<QAction*> actions;
+    std::vector<Slot> entries;
+
+    static void release(Slot& slot, QMenu& from)
+    {
+        if (!slot.action)
+            return;
+        from.removeAction(slot.action);
+        if (slot.owned)
+            slot.action->deleteLater();
+        slot.action = nullptr;
+    }
 };
 
-MenuItem::MenuItem(const QString& title) : m_title(title) {}
+MenuItem::MenuItem(const QString& title, Action action) : m_title(title), m_action(std::move(action)) {}
 
-MenuItem::~MenuItem() = default;
+MenuItem::~MenuItem()
+{
+    revokeWeakHandles();
+}
+
+std::unique_ptr<MenuItem> MenuItem::separator()
+{
+    auto item = std::make_unique<MenuItem>();
+    item->m_separator = true;
+    return item;
+}
+
+void MenuItem::changed()
+{
+    if (m_menu)
+        m_menu->itemChanged(*this);
+}
 
 void MenuItem::setTitle(const QString& title)
 {
     m_title = title;
-    if (m_menu)
-        m_menu->itemChanged(*this);
+    changed();
+}
+
+void MenuItem::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    changed();
+}
+
+void MenuItem::setState(State state)
+{
+    m_state = state;
+    changed();
+}
+
+void MenuItem::performAction()
+{
+    if (!m_enabled || m_separator || !m_action)
+        return;
+    // A copy: the action may remove (destroy) this item.
+    const Action action = m_action;
+    action(*this);
+}
+
+void MenuItem::setSubmenu(std::unique_ptr<Menu> submenu)
+{
+    // The old submenu takes its own action out of our menu as it goes.
+    m_submenu = std::move(submenu);
+    changed();
 }
 
 void MenuItem::setView(std::unique_ptr<View> view)
 {
     m_view = std::move(view);
-    if (m_menu)
-        m_menu->itemChanged(*this);
+    changed();
 }
 
 Menu::Menu(const QString& title) : m_title(title), d(std::make_unique<Impl>())
@@ -114,8 +176,12 @@ Menu::Menu(const QString& title) : m_title(title), d(std::make_unique<Impl>())
 Menu::~Menu()
 {
     d->menu->close();
-    // The hosted widgets go before the views they draw.
+    for (auto& slot : d->entries)
+        Impl::release(slot, *d->menu);
+    // The hosted widgets go before the views they draw, the submenus' actions before
+    // the submenus.
     d->menu.reset();
+    m_items.clear();
 }
 
 MenuItem& Menu::addItem(std::unique_ptr<MenuItem> item)
@@ -123,9 +189,35 @@ MenuItem& Menu::addItem(std::unique_ptr<MenuItem> item)
     MenuItem& added = *item;
     added.m_menu = this;
     m_items.push_back(std::move(item));
-    d->actions.push_back(nullptr);
+    d->entries.emplace_back();
     itemChanged(added);
     return added;
+}
+
+bool Menu::contains(const MenuItem* item) const
+{
+    return item && std::any_of(m_items.begin(), m_items.end(), [item](const auto& i) { return i.get() == item; });
+}
+
+void Menu::remove(MenuItem* item)
+{
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [item](const auto& i) { return i.get() == item; });
+    if (it == m_items.end())
+        return;
+    const auto index = std::size_t(it - m_items.begin());
+    Impl::release(d->entries[index], *d->menu);
+    d->entries.erase(d->entries.begin() + std::ptrdiff_t(index));
+    std::unique_ptr<MenuItem> removed = std::move(*it);
+    m_items.erase(it);
+    removed->m_menu = nullptr;
+}
+
+void Menu::setAccessibilityIdentifier(const QString& identifier)
+{
+    m_identifier = identifier;
+    d->menu->setAccessibleName(identifier);
+    if (!identifier.isEmpty())
+        d->menu->setObjectName(identifier);
 }
 
 void Menu::itemChanged(MenuItem& item)
@@ -135,25 +227,54 @@ void Menu::itemChanged(MenuItem& item)
         ++index;
     if (index == m_items.size())
         return;
-    QAction* before = index + 1 < d->actions.size() ? d->actions[index + 1] : nullptr;
-    if (QAction* old = d->actions[index]) {
-        d->menu->removeAction(old);
-        old->deleteLater();
-    }
+    QAction* before = nullptr;
+    for (std::size_t next = index + 1; next < d->entries.size() && !before; ++next)
+        before = d->entries[next].action;
+    Impl::release(d->entries[index], *d->menu);
+
     QAction* action = nullptr;
-    if (View* view = item.view()) {
+    bool owned = true;
+    if (item.isSeparatorItem()) {
+        action = new QAction(d->menu.get());
+        action->setSeparator(true);
+    } else if (View* view = item.view()) {
         auto* widgetAction = new QWidgetAction(d->menu.get());
         widgetAction->setDefaultWidget(new HostedViewWidget(*view));
         action = widgetAction;
+    } else if (Menu* submenu = item.submenu()) {
+        action = submenu->d->menu->menuAction();
+        action->setText(item.title());
+        owned = false;
     } else {
         action = new QAction(item.title(), d->menu.get());
+        action->setCheckable(item.state() == MenuItem::State::On);
+        action->setChecked(item.state() == MenuItem::State::On);
+        WeakRef<MenuItem> weak(&item);
+        QObject::connect(action, &QAction::triggered, action, [weak] {
+            if (MenuItem* chosen = weak.get())
+                chosen->performAction();
+        });
     }
+    action->setEnabled(item.isEnabled());
     d->menu->insertAction(before, action);
-    d->actions[index] = action;
+    d->entries[index] = {action, owned};
 }
 
-void Menu::popUp(graphics::Point location)
+void Menu::popUp(graphics::Point location, const View* transientFor)
 {
+    // The highlight in the system's selected-menu-item colours, resolved for now.
+    QPalette palette = d->menu->palette();
+    palette.setColor(QPalette::Highlight, graphics::Color::system(graphics::SystemColor::SelectedMenuItem).toQColor());
+    palette.setColor(QPalette::HighlightedText,
+                     graphics::Color::system(graphics::SystemColor::SelectedMenuItemText).toQColor());
+    d->menu->setPalette(palette);
+    if (transientFor && transientFor->window()) {
+        if (QWindow* parent = transientFor->window()->qtWindow()) {
+            d->menu->winId();
+            if (QWindow* own = d->menu->windowHandle())
+                own->setTransientParent(parent);
+        }
+    }
     d->menu->popup(Screens::toQtGlobal(location).toPoint());
 }
 
@@ -165,6 +286,21 @@ void Menu::close()
 bool Menu::isOpen() const
 {
     return d->menu->isVisible();
+}
+
+void popUpContextMenu(Menu& menu, const MouseEvent& event, const View* view)
+{
+    if (event.isBlank())
+        return;
+    if (Window* window = event.window) {
+        menu.popUp(window->convertPointToScreen(event.locationInWindow), view);
+        return;
+    }
+    if (!view || !view->window())
+        return;
+    // Below the view: its lower left corner, in screen space.
+    const graphics::Rect onScreen = view->convertRectToScreen(view->bounds());
+    menu.popUp({onScreen.minX(), onScreen.minY()}, view);
 }
 
 } // namespace platform::ui

@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -164,6 +166,9 @@ protected:
         case QEvent::MouseMove:
             mouse(static_cast<QMouseEvent*>(event));
             return true;
+        case QEvent::Wheel:
+            wheel(static_cast<QWheelEvent*>(event));
+            return true;
         case QEvent::Leave:
             m_owner.pointerLeft();
             break;
@@ -247,6 +252,27 @@ private:
             break;
         }
         m_owner.sendMouseEvent(event);
+    }
+
+    // Qt gives a wheel's steps in eighths of a degree (120 a notch) and a touchpad's
+    // movement in pixels; positive is towards the content's top and left, as ours.
+    void wheel(QWheelEvent* qt)
+    {
+        ScrollWheelEvent event;
+        event.window = &m_owner;
+        event.timestamp = now();
+        event.locationInWindow = QtCoordinates(height()).fromQt(qt->position());
+        event.modifiers = ModifierFlags::fromQt(int(qt->modifiers()));
+        if (!qt->pixelDelta().isNull()) {
+            event.hasPreciseScrollingDeltas = true;
+            event.scrollingDeltaX = qt->pixelDelta().x();
+            event.scrollingDeltaY = qt->pixelDelta().y();
+        } else {
+            const double lines = QGuiApplication::styleHints()->wheelScrollLines() / 120.0;
+            event.scrollingDeltaX = qt->angleDelta().x() * lines;
+            event.scrollingDeltaY = qt->angleDelta().y() * lines;
+        }
+        m_owner.sendScrollWheelEvent(event);
     }
 
     void key(QKeyEvent* qt)
@@ -819,6 +845,20 @@ void Window::sendMouseEvent(const MouseEvent& incoming)
     if (*alive && event.type != MouseEvent::Type::None)
         updateTrackingAreas(event, event.type != MouseEvent::Type::MouseExited, false);
     finish();
+}
+
+void Window::sendScrollWheelEvent(const ScrollWheelEvent& incoming)
+{
+    ScrollWheelEvent event = incoming;
+    event.window = this;
+    if (event.timestamp == 0)
+        event.timestamp = now();
+    if (m_contentView)
+        m_contentView->layoutSubtreeIfNeeded();
+    if (View* hit = m_contentView ? m_contentView->hitTest(event.locationInWindow) : nullptr)
+        hit->scrollWheel(event);
+    else
+        scrollWheel(event);
 }
 
 void Window::pointerLeft()

@@ -166,6 +166,8 @@ public:
     // may send synthesized ones. Mouse locations are the window's y-up coordinates.
     void sendMouseEvent(const MouseEvent& event);
     void sendKeyEvent(const KeyEvent& event);
+    // To the view under the pointer, which passes it up its responder chain.
+    void sendScrollWheelEvent(const ScrollWheelEvent& event);
     void sendInputMethodEvent(const InputMethodEvent& event);
     // The first responder's caret moved: the input method's candidate window follows it.
     void inputMethodCursorChanged();

@@ -3,6 +3,8 @@
 #include "platform/layers/Layer.h"
 #include "platform/ui/TrackingArea.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Screen.h"
 #include "support/ManualClockFixture.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,155 @@ TEST_F(MenuTest, AnItemWithoutItsViewShowsItsTitle)
     EXPECT_EQ(openMenu()->actions().size(), 1);
     EXPECT_EQ(openMenu()->actions().front()->text(), "plain");
     menu.close();
+}
+
+TEST_F(MenuTest, ItemsShowTheirTitleEnablingStateSeparatorsAndSubmenus)
+{
+    Menu menu;
+    MenuItem& on = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("On")));
+    on.setState(MenuItem::State::On);
+    menu.addItem(MenuItem::separator());
+    MenuItem& off = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("Disabled")));
+    off.setEnabled(false);
+    MenuItem& parent = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("More")));
+    auto sub = std::make_unique<Menu>();
+    sub->addItem(std::make_unique<MenuItem>(QStringLiteral("Inner")));
+    parent.setSubmenu(std::move(sub));
+    on.setTitle(QStringLiteral("On!")); // rebuilt in place, the order kept
+
+    menu.popUp({10, 10});
+    QMenu* shown = openMenu();
+    ASSERT_NE(shown, nullptr);
+    const auto actions = shown->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), "On!");
+    EXPECT_TRUE(actions[0]->isChecked());
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), "Disabled");
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_EQ(actions[3]->text(), "More");
+    ASSERT_NE(actions[3]->menu(), nullptr);
+    EXPECT_EQ(actions[3]->menu()->actions().front()->text(), "Inner");
+    EXPECT_EQ(on.state(), MenuItem::State::On);
+    EXPECT_FALSE(off.isEnabled());
+    menu.close();
+}
+
+TEST_F(MenuTest, AChosenItemSendsItselfAndADisabledOneNothing)
+{
+    Menu menu;
+    std::vector<MenuItem*> senders;
+    MenuItem& a = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("A"), [&](MenuItem& s) { senders.push_back(&s); }));
+    MenuItem& b = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("B"), [&](MenuItem& s) { senders.push_back(&s); }));
+    b.setEnabled(false);
+    menu.popUp({10, 10});
+    QMenu* shown = openMenu();
+    ASSERT_NE(shown, nullptr);
+    shown->actions()[0]->trigger();
+    b.performAction();
+    EXPECT_EQ(senders, std::vector<MenuItem*>{&a});
+    menu.close();
+}
+
+TEST_F(MenuTest, ARemovedItemIsDestroyedAndItsHandlesReadEmpty)
+{
+    Menu menu;
+    MenuItem& keep = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("Keep")));
+    MenuItem& gone = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("Gone")));
+    WeakRef<MenuItem> handle(&gone);
+    // It removes itself from inside its own action.
+    MenuItem& self = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("Self")));
+    self.setAction([&menu](MenuItem& sender) { menu.remove(&sender); });
+    WeakRef<MenuItem> selfHandle(&self);
+
+    EXPECT_TRUE(menu.contains(&gone));
+    menu.remove(&gone);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(menu.contains(handle.get()));
+    menu.popUp({10, 10});
+    QMenu* shown = openMenu();
+    ASSERT_NE(shown, nullptr);
+    shown->actions().back()->trigger();
+    EXPECT_FALSE(selfHandle);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown->actions().size(), 1);
+    EXPECT_EQ(shown->actions().front()->text(), "Keep");
+    ASSERT_EQ(menu.items().size(), 1u);
+    EXPECT_EQ(menu.items().front().get(), &keep);
+    menu.remove(&gone); // no longer there: nothing happens
+    menu.close();
+}
+
+TEST_F(MenuTest, TheHighlightIsTheSelectedMenuItemColour)
+{
+    Menu menu;
+    menu.addItem(std::make_unique<MenuItem>(QStringLiteral("A")));
+    menu.popUp({10, 10});
+    QMenu* shown = openMenu();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->palette().color(QPalette::Highlight),
+              Color::system(platform::graphics::SystemColor::SelectedMenuItem).toQColor());
+    EXPECT_EQ(shown->palette().color(QPalette::HighlightedText),
+              Color::system(platform::graphics::SystemColor::SelectedMenuItemText).toQColor());
+    menu.close();
+}
+
+class ContextMenuTest : public MenuTest {
+protected:
+    ContextMenuTest()
+    {
+        screens.screens = {{QRect(0, 0, 1000, 800), 1.0, QStringLiteral("fake")}};
+        window.setContentView(std::make_unique<View>(Rect(0, 0, 200, 100)));
+        button = &window.contentView()->addSubview(std::make_unique<View>(Rect(150, 70, 30, 20)));
+        window.orderFront();
+        menu.addItem(std::make_unique<MenuItem>(QStringLiteral("A")));
+        menu.setAccessibilityIdentifier(QStringLiteral("ActionMenu"));
+    }
+    ~ContextMenuTest() override { menu.close(); }
+
+    QPoint shownAt()
+    {
+        QCoreApplication::processEvents();
+        QMenu* shown = openMenu();
+        return shown ? shown->pos() : QPoint(-1, -1);
+    }
+
+    FakeScreenSource screens;
+    ScopedScreenSource scope{screens};
+    Window window{Rect(300, 200, 200, 100), WindowStyle::borderless};
+    View* button = nullptr;
+    Menu menu;
+};
+
+TEST_F(ContextMenuTest, OpensAtTheEventTransientForTheViewsWindow)
+{
+    MouseEvent click;
+    click.type = MouseEvent::Type::LeftMouseDown;
+    click.window = &window;
+    click.locationInWindow = {160, 80};
+    popUpContextMenu(menu, click, button);
+    ASSERT_TRUE(menu.isOpen());
+    // Window at y-up (300, 200) of 100 high on an 800 high screen: its content's
+    // (160, 80) is Qt's (460, 800 - 280).
+    EXPECT_EQ(shownAt(), QPoint(460, 520));
+    QMenu* shown = openMenu();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->windowHandle(), nullptr);
+    EXPECT_EQ(shown->windowHandle()->transientParent(), window.qtWindow());
+    EXPECT_EQ(shown->accessibleName(), "ActionMenu");
+}
+
+TEST_F(ContextMenuTest, WithoutAWindowItOpensBelowTheViewAndWithoutAnEventNot)
+{
+    popUpContextMenu(menu, MouseEvent{}, button);
+    EXPECT_FALSE(menu.isOpen());
+
+    MouseEvent synthetic;
+    synthetic.type = MouseEvent::Type::LeftMouseUp;
+    popUpContextMenu(menu, synthetic, button);
+    ASSERT_TRUE(menu.isOpen());
+    // The button's lower left: y-up (450, 270), Qt's (450, 530).
+    EXPECT_EQ(shownAt(), QPoint(450, 530));
 }
 
 } // namespace

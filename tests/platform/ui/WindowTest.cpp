@@ -12,6 +12,8 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cstdlib>
@@ -43,12 +45,14 @@ public:
     void keyDown(const KeyEvent& e) override { keys << e; }
     void flagsChanged(const KeyEvent& e) override { keys << e; }
     void inputMethodEvent(const InputMethodEvent& e) override { commits << e.commitString; }
+    void scrollWheel(const ScrollWheelEvent& e) override { scrolls << e; }
     bool acceptsInputMethod() const override { return true; }
     bool acceptsFirstResponder() const override { return true; }
     Rect inputMethodCursorRect() const override { return convertRectToView(Rect(2, 2, 1, 10), nullptr); }
     QList<MouseEvent> events;
     QList<KeyEvent> keys;
     QStringList commits;
+    QList<ScrollWheelEvent> scrolls;
 };
 
 class WindowTest : public testsupport::ManualClockTest {
@@ -114,6 +118,37 @@ TEST_F(WindowTest, QtMouseAndKeyEventsReachViewsYUp)
     commit.setCommitString(QStringLiteral("ä"));
     QCoreApplication::sendEvent(qt, &commit);
     EXPECT_EQ(target->commits, QStringList{QStringLiteral("ä")});
+    window->orderOut();
+}
+
+// A wheel's notch arrives as lines, a touchpad's movement as points; both reach the view
+// under the pointer with positive y towards the content's top, and a scroll beside every
+// view ends at the window.
+TEST_F(WindowTest, WheelAndTouchpadScrollsReachTheViewUnderThePointer)
+{
+    window->makeKeyAndOrderFront();
+    QWindow* qt = qtWindowNamed(QStringLiteral("test-window"));
+    ASSERT_NE(qt, nullptr);
+    const QPointF inside(30, 80);
+    QWheelEvent notchDown(inside, qt->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(qt, &notchDown);
+    QWheelEvent swipeUp(inside, qt->mapToGlobal(inside), QPoint(0, 14), QPoint(0, 40), Qt::NoButton, Qt::NoModifier,
+                        Qt::ScrollUpdate, false);
+    QCoreApplication::sendEvent(qt, &swipeUp);
+    const QPointF outside(150, 10);
+    QWheelEvent beside(outside, qt->mapToGlobal(outside), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(qt, &beside);
+
+    ASSERT_EQ(target->scrolls.size(), 2);
+    const double lines = QGuiApplication::styleHints()->wheelScrollLines();
+    EXPECT_FALSE(target->scrolls[0].hasPreciseScrollingDeltas);
+    EXPECT_DOUBLE_EQ(target->scrolls[0].scrollingDeltaY, -lines);
+    EXPECT_EQ(target->scrolls[0].locationInWindow, Point(30, 20));
+    EXPECT_EQ(target->scrolls[0].window, window.get());
+    EXPECT_TRUE(target->scrolls[1].hasPreciseScrollingDeltas);
+    EXPECT_DOUBLE_EQ(target->scrolls[1].scrollingDeltaY, 14);
     window->orderOut();
 }
 

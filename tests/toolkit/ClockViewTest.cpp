@@ -1,4 +1,4 @@
-#include "statusitem/ClockView.h"
+#include "toolkit/ClockView.h"
 
 #include "platform/layers/Animation.h"
 #include "support/ManualClockFixture.h"

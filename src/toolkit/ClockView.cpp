@@ -1,4 +1,4 @@
-#include "statusitem/ClockView.h"
+#include "toolkit/ClockView.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/layers/Animation.h"

@@ -1,4 +1,4 @@
-#include "timerlist/NotificationManager.h"
+#include "model/NotificationManager.h"
 
 #include "model/Timer.h"
 #include "platform/usernotifications/UserNotificationCenter.h"

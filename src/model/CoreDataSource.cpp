@@ -1,4 +1,4 @@
-#include "timerlist/CoreDataSource.h"
+#include "model/CoreDataSource.h"
 
 #include "model/CoreDataManager.h"
 

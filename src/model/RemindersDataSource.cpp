@@ -1,4 +1,4 @@
-#include "timerlist/RemindersDataSource.h"
+#include "model/RemindersDataSource.h"
 
 #include "model/RemindersManager.h"
 

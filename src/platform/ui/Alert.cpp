@@ -1,0 +1,96 @@
+#include "platform/ui/Alert.h"
+
+#include "platform/foundation/Localized.h"
+#include "platform/foundation/SystemLog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <atomic>
+
+namespace platform::ui {
+
+namespace {
+
+class MessageBoxPresenter final : public AlertPresenter {
+public:
+    int runModal(const Alert& alert) override
+    {
+        const QStringList titles = alert.buttons().isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons();
+        // Without a display (or a widget application) nobody could answer: the caller
+        // gets the cancel answer and the log says why.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen()) {
+            foundation::SystemLog::write(QStringLiteral("Alert not shown, no display: ") + alert.messageText());
+            return alert.cancelResponse();
+        }
+        QMessageBox box;
+        box.setIcon(alert.alertStyle() == Alert::Style::Critical ? QMessageBox::Critical : QMessageBox::Information);
+        box.setWindowTitle(QGuiApplication::applicationDisplayName());
+        box.setText(alert.messageText());
+        box.setInformativeText(alert.informativeText());
+        box.setTextFormat(Qt::PlainText);
+        if (!alert.accessibilityIdentifier().isEmpty()) {
+            box.setObjectName(alert.accessibilityIdentifier());
+            box.setAccessibleName(alert.accessibilityIdentifier());
+        }
+        std::vector<QPushButton*> buttons;
+        for (const QString& title : titles)
+            buttons.push_back(box.addButton(title, QMessageBox::ActionRole));
+        box.setDefaultButton(buttons.front());
+        const int cancelIndex = alert.cancelResponse() - Alert::FirstButtonReturn;
+        box.setEscapeButton(buttons[std::size_t(cancelIndex)]);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == clicked)
+                return Alert::responseForButton(int(i));
+        return alert.cancelResponse();
+    }
+};
+
+std::atomic<AlertPresenter*> g_installed{nullptr};
+
+} // namespace
+
+int Alert::cancelResponse() const
+{
+    if (m_buttons.isEmpty())
+        return FirstButtonReturn;
+    const QString cancel = foundation::localized(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (m_buttons[i] == cancel || m_buttons[i] == QLatin1String("Cancel"))
+            return responseForButton(i);
+    return responseForButton(int(m_buttons.size()) - 1);
+}
+
+int Alert::runModal() const
+{
+    return AlertPresenter::current().runModal(*this);
+}
+
+Alert Alert::forError(const Error& error)
+{
+    Alert alert;
+    alert.setAlertStyle(Style::Critical);
+    alert.setMessageText(error.localizedDescription);
+    return alert;
+}
+
+AlertPresenter& AlertPresenter::current()
+{
+    if (AlertPresenter* presenter = g_installed.load())
+        return *presenter;
+    static MessageBoxPresenter messageBox;
+    return messageBox;
+}
+
+AlertPresenter* AlertPresenter::install(AlertPresenter* presenter)
+{
+    return g_installed.exchange(presenter);
+}
+
+} // namespace platform::ui

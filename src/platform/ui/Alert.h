@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::ui {
+
+// A modal alert: a message, an informative text and buttons in the order added, the
+// first answering 1000, the next 1001 and so on. What shows it is the installed
+// `AlertPresenter`: QMessageBox in the program, a scripted double in tests.
+class Alert {
+public:
+    enum class Style { Informational, Critical };
+    static constexpr int FirstButtonReturn = 1000;
+
+    Style alertStyle() const { return m_style; }
+    void setAlertStyle(Style style) { m_style = style; }
+    QString messageText() const { return m_message; }
+    void setMessageText(const QString& text) { m_message = text; }
+    QString informativeText() const { return m_informative; }
+    void setInformativeText(const QString& text) { m_informative = text; }
+    // Names the alert's window for accessibility (and for tests on the desktop).
+    QString accessibilityIdentifier() const { return m_identifier; }
+    void setAccessibilityIdentifier(const QString& identifier) { m_identifier = identifier; }
+
+    void addButton(const QString& title) { m_buttons.append(title); }
+    const QStringList& buttons() const { return m_buttons; }
+    // The answer of button `index` (0 = first).
+    static int responseForButton(int index) { return FirstButtonReturn + index; }
+    // Return picks the first button; Escape or closing the window picks "Cancel", else
+    // the last. An alert without buttons shows one "OK".
+    int defaultResponse() const { return FirstButtonReturn; }
+    int cancelResponse() const;
+
+    // Runs a nested loop until a button is chosen; timers, the main queue and
+    // notifications go on meanwhile. Returns the chosen button's answer.
+    int runModal() const;
+
+    // The standard presentation of an error: critical, its description as the message.
+    static Alert forError(const Error& error);
+
+private:
+    Style m_style = Style::Informational;
+    QString m_message;
+    QString m_informative;
+    QString m_identifier;
+    QStringList m_buttons;
+};
+
+// Shows alerts. One production implementation over QMessageBox; tests install a double.
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    virtual int runModal(const Alert& alert) = 0;
+
+    static AlertPresenter& current();
+    // Installs `presenter` (not owned); nullptr restores QMessageBox. Returns the previous one.
+    static AlertPresenter* install(AlertPresenter* presenter);
+};
+
+} // namespace platform::ui

@@ -1,0 +1,171 @@
+#include "platform/ui/Alert.h"
+
+#include "platform/foundation/MainQueue.h"
+#include "support/ScriptedAlerts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform::ui;
+
+namespace {
+
+Alert confirmation()
+{
+    Alert alert;
+    alert.setAlertStyle(Alert::Style::Critical);
+    alert.setMessageText(QStringLiteral("Delete?"));
+    alert.setInformativeText(QStringLiteral("You can't undo this action."));
+    alert.setAccessibilityIdentifier(QStringLiteral("ConfirmWindow"));
+    alert.addButton(QStringLiteral("Delete"));
+    alert.addButton(QStringLiteral("Cancel"));
+    return alert;
+}
+
+// Acts on the message box once it is up, from inside its nested loop.
+void whenShown(std::function<void(QMessageBox&)> act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            act(*box);
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+void press(QWidget& widget, Qt::Key key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &up);
+}
+
+QPushButton* buttonTitled(QMessageBox& box, const QString& title)
+{
+    for (QAbstractButton* b : box.buttons())
+        if (b->text() == title)
+            return qobject_cast<QPushButton*>(b);
+    return nullptr;
+}
+
+struct KeyCase {
+    const char* name;
+    QStringList buttons;
+    Qt::Key key; // Qt::Key_unknown: the window is closed
+    int expected;
+};
+
+class MessageBoxAnswers : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(MessageBoxAnswers, ReturnPicksTheFirstEscapeAndClosingPickCancelElseTheLast)
+{
+    const KeyCase& c = GetParam();
+    Alert alert;
+    for (const QString& b : c.buttons)
+        alert.addButton(b);
+    whenShown([&](QMessageBox& box) {
+        if (c.key == Qt::Key_unknown)
+            box.close();
+        else
+            press(box, c.key);
+    });
+    EXPECT_EQ(alert.runModal(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alert, MessageBoxAnswers,
+    ::testing::Values(KeyCase{"ReturnFirst", {"Delete", "Cancel"}, Qt::Key_Return, 1000},
+                      KeyCase{"EscapeCancel", {"Delete", "Cancel", "More"}, Qt::Key_Escape, 1001},
+                      KeyCase{"EscapeLast", {"One", "Two", "Three"}, Qt::Key_Escape, 1002},
+                      KeyCase{"CloseCancel", {"Cancel", "Delete"}, Qt::Key_unknown, 1000},
+                      KeyCase{"CloseLast", {"One", "Two"}, Qt::Key_unknown, 1001},
+                      KeyCase{"NoButtonsOk", {}, Qt::Key_Return, 1000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Alert, TheMessageBoxShowsTheAlertAndAnswersByTheButtonsOrder)
+{
+    const Alert alert = confirmation();
+    QString text, informative, identifier;
+    QStringList titles;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenShown([&](QMessageBox& box) {
+        text = box.text();
+        informative = box.informativeText();
+        identifier = box.objectName();
+        icon = box.icon();
+        for (QAbstractButton* b : box.buttons())
+            titles << b->text();
+        buttonTitled(box, QStringLiteral("Cancel"))->click();
+    });
+    EXPECT_EQ(alert.runModal(), 1001);
+    EXPECT_EQ(text, QStringLiteral("Delete?"));
+    EXPECT_EQ(informative, QStringLiteral("You can't undo this action."));
+    EXPECT_EQ(identifier, QStringLiteral("ConfirmWindow"));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Delete")}));
+}
+
+TEST(Alert, TheMainQueueAndTimersRunWhileTheAlertIsUp)
+{
+    const Alert alert = confirmation();
+    bool queued = false;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    platform::foundation::MainQueue::async([&] { queued = true; });
+    whenShown([&](QMessageBox& box) {
+        // Answered only once both have run inside the alert's loop.
+        auto wait = std::make_shared<std::function<void()>>();
+        *wait = [&box, &queued, &ticks, wait] {
+            if (queued && ticks >= 3)
+                press(box, Qt::Key_Return);
+            else
+                QTimer::singleShot(2, *wait);
+        };
+        (*wait)();
+    });
+    EXPECT_EQ(alert.runModal(), 1000);
+    EXPECT_TRUE(queued);
+    EXPECT_GE(ticks, 3);
+}
+
+TEST(Alert, AnErrorShowsItsDescriptionCritically)
+{
+    const Alert alert = Alert::forError(platform::Error::make(QStringLiteral("D"), 1, QStringLiteral("It broke")));
+    EXPECT_EQ(alert.messageText(), QStringLiteral("It broke"));
+    EXPECT_EQ(alert.alertStyle(), Alert::Style::Critical);
+}
+
+TEST(Alert, TheScriptedDoubleRecordsAnswersAndRunsAStepWhileShown)
+{
+    quillory::test::ScriptedAlerts alerts;
+    bool upDuringStep = false;
+    alerts.answer(1000, [&] { upDuringStep = alerts.isShowing() && alerts.shown().size() == 1; });
+    alerts.escape();
+    alerts.choose(QStringLiteral("Cancel"));
+    EXPECT_EQ(confirmation().runModal(), 1000);
+    EXPECT_EQ(confirmation().runModal(), 1001);
+    EXPECT_EQ(confirmation().runModal(), 1001);
+    EXPECT_TRUE(upDuringStep);
+    ASSERT_EQ(alerts.shown().size(), 3u);
+    EXPECT_EQ(alerts.shown()[0].messageText, QStringLiteral("Delete?"));
+    EXPECT_EQ(alerts.shown()[0].accessibilityIdentifier, QStringLiteral("ConfirmWindow"));
+    EXPECT_EQ(alerts.shown()[2].answer, 1001);
+}
+
+} // namespace

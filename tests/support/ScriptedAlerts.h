@@ -1,0 +1,94 @@
+#pragma once
+
+// Stands in for the alert presenter while it lives: records every alert shown and
+// answers as scripted. A scripted answer may carry a step that runs while the alert is
+// up (inside its nested loop), before it answers.
+#include "platform/ui/Alert.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace quillory::test {
+
+class ScriptedAlerts final : public platform::ui::AlertPresenter {
+public:
+    struct Shown {
+        platform::ui::Alert::Style style;
+        QString messageText;
+        QString informativeText;
+        QString accessibilityIdentifier;
+        QStringList buttons;
+        int answer = 0;
+    };
+
+    ScriptedAlerts() : m_previous(platform::ui::AlertPresenter::install(this)) {}
+    ~ScriptedAlerts() override
+    {
+        platform::ui::AlertPresenter::install(m_previous);
+        EXPECT_TRUE(m_script.empty()) << m_script.size() << " scripted answer(s) left unused";
+    }
+    ScriptedAlerts(const ScriptedAlerts&) = delete;
+    ScriptedAlerts& operator=(const ScriptedAlerts&) = delete;
+
+    // The next alert answers `response` (1000 = first button), after `whileShown` ran.
+    void answer(int response, std::function<void()> whileShown = {})
+    {
+        m_script.push_back({response, std::move(whileShown), {}});
+    }
+    // The next alert answers as the button of that title.
+    void choose(const QString& title, std::function<void()> whileShown = {})
+    {
+        m_script.push_back({0, std::move(whileShown), title});
+    }
+    // The next alert is dismissed with Escape.
+    void escape(std::function<void()> whileShown = {}) { m_script.push_back({-1, std::move(whileShown), {}}); }
+
+    const std::vector<Shown>& shown() const { return m_shown; }
+    // True while a scripted step runs inside an alert.
+    bool isShowing() const { return m_showing; }
+
+    int runModal(const platform::ui::Alert& alert) override
+    {
+        Step step;
+        if (!m_script.empty()) {
+            step = std::move(m_script.front());
+            m_script.pop_front();
+        } else {
+            // Unscripted: dismissed, as a user pressing Escape would.
+            step.response = -1;
+        }
+        const std::size_t index = m_shown.size();
+        m_shown.push_back({alert.alertStyle(), alert.messageText(), alert.informativeText(),
+                           alert.accessibilityIdentifier(), alert.buttons(), 0});
+        m_showing = true;
+        if (step.whileShown)
+            step.whileShown();
+        m_showing = false;
+        int response = step.response;
+        if (!step.title.isEmpty()) {
+            const int index = int(alert.buttons().indexOf(step.title));
+            EXPECT_GE(index, 0) << "no button " << step.title.toStdString();
+            response = platform::ui::Alert::responseForButton(index < 0 ? 0 : index);
+        } else if (response < 0) {
+            response = alert.cancelResponse();
+        }
+        m_shown[index].answer = response;
+        return response;
+    }
+
+private:
+    struct Step {
+        int response = 0;
+        std::function<void()> whileShown;
+        QString title;
+    };
+    platform::ui::AlertPresenter* m_previous = nullptr;
+    std::deque<Step> m_script;
+    std::vector<Shown> m_shown;
+    bool m_showing = false;
+};
+
+} // namespace quillory::test
