@@ -119,7 +119,7 @@ public:
     void setFrameOrigin(graphics::Point origin);
     void setFrameTopLeftPoint(graphics::Point topLeft);
     void setContentSize(graphics::Size size);
-    // Centres the window on its screen, a little above the middle.
+    // Centres the window on the main screen's work area, a little above the middle.
     void center();
 
     // Ordering and key state.
@@ -221,6 +221,7 @@ private:
     void detachContent();
     void scheduleDisplay();
     void applyNativeFlags();
+    void applySizeLimits();
     void nativeGeometryChanged(const graphics::Rect& frame);
     void nativeFocusChanged(bool active);
     void updateTrackingAreas(const MouseEvent& event, bool pointerInside, bool keyOnlyChanged);
