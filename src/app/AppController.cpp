@@ -11,11 +11,13 @@
 #include "platform/foundation/Timer.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "statusitem/StatusItemViewManager.h"
 #include "timerlist/NotificationCenterHandler.h"
+#include "tutorial/QuilloryTutorialHandler.h"
 
 #include <cmath>
 
@@ -123,6 +125,10 @@ AppController::AppController(Environment environment)
                                                   [this](const auto&) { dataModelDidFetchReminders(); });
 
     m_quilloryController = m_environment.makeGestureCoordinator(icon);
+    if (m_quilloryController && !m_quilloryController->startTutorialHook)
+        m_quilloryController->startTutorialHook = [](const platform::graphics::Rect& statusItemRect) {
+            return std::unique_ptr<QuilloryTutorialHandling>(std::make_unique<QuilloryTutorialHandler>(statusItemRect));
+        };
     m_quilloryController->setDelegate(this);
     m_quilloryController->didMouseDown(ui::MouseEvent());
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
+#include "statusitem/QuilloryController.h"
 #include "timerlist/TableViewController.h"
 #include "toolkit/TimeFormatter.h"
 
@@ -136,7 +137,7 @@ void MenuActions::addAction(Sender)
 {
     QLR_LOG(QString());
     // With this object, not the sender: the gesture coordinator answers it.
-    platform::foundation::NotificationCenter::defaultCenter().post(simulateTimerCreationNotification, this);
+    platform::foundation::NotificationCenter::defaultCenter().post(QuilloryController::simulateTimerCreationNotification, this);
 }
 
 void MenuActions::showActionMenu(const platform::ui::View& sender)

@@ -70,8 +70,6 @@ private:
 class MenuActions {
 public:
     using Sender = const void*;
-    static inline const QString simulateTimerCreationNotification =
-        QStringLiteral("io.tessaly.Quillory.SimulateTimerCreationNotification");
     static inline const QString actionMenuIdentifier = QStringLiteral("ActionMenu");
 
     // The menu and its items as the list's interface file holds them, titles set.

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "support/ScriptedAlerts.h"
+#include "statusitem/QuilloryController.h"
 #include "timerlist/MenuActions.h"
 #include "toolkit/TimeFormatter.h"
 
@@ -261,7 +262,7 @@ TEST_F(MenuActionsTest, TheAddButtonPostsTheTutorialRequestWithTheMenuActions)
     const void* object = nullptr;
     int posts = 0;
     auto token = platform::foundation::NotificationCenter::defaultCenter().addObserver(
-        MenuActions::simulateTimerCreationNotification, nullptr, [&](const platform::foundation::Notification& n) {
+        quillory::QuilloryController::simulateTimerCreationNotification, nullptr, [&](const platform::foundation::Notification& n) {
             object = n.object;
             ++posts;
         });
