@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -25,6 +26,8 @@ using platform::graphics::Point;
 using platform::graphics::Rect;
 
 namespace {
+
+constexpr int kNoMaximumSize = (1 << 24) - 1;
 
 QWindow* qtWindowNamed(const QString& name)
 {
@@ -366,3 +369,39 @@ TEST_F(WindowTest, KeyStateMakesTheApplicationActive)
 }
 
 } // namespace
+
+TEST_F(WindowTest, ATitledWindowHasOnlyTheFramePartsItsStyleAsksFor)
+{
+    window->setStyleMask(WindowStyle::titled | WindowStyle::closable);
+    QWindow* qt = window->qtWindow();
+    EXPECT_TRUE(qt->flags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(qt->flags() & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(qt->flags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(qt->flags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(qt->minimumSize(), QSize(200, 100));
+    EXPECT_EQ(qt->maximumSize(), QSize(200, 100));
+    window->setFrame(Rect(100, 100, 398, 250));
+    EXPECT_EQ(qt->minimumSize(), QSize(398, 250));
+    EXPECT_EQ(qt->maximumSize(), QSize(398, 250));
+
+    window->setStyleMask(WindowStyle::titled | WindowStyle::closable | WindowStyle::miniaturizable | WindowStyle::resizable);
+    EXPECT_TRUE(qt->flags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(qt->flags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(qt->minimumSize(), QSize(0, 0));
+    EXPECT_EQ(qt->maximumSize(), QSize(kNoMaximumSize, kNoMaximumSize));
+}
+
+TEST_F(WindowTest, CentresOnTheScreenOfTheStatusItem)
+{
+    FakeScreenSource source;
+    source.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("primary")},
+                      {QRect(1920, 0, 1280, 1024), 1.0, QStringLiteral("side")}};
+    ScopedScreenSource scope{source};
+    // The side screen spans y 56...1080 in screen space.
+    Screens::setStatusItemLocator([] { return std::optional<Rect>(Rect(3000, 1050, 22, 22)); });
+    window->center();
+    EXPECT_EQ(window->frame(), Rect(2460, 672, 200, 100));
+    Screens::setStatusItemLocator(nullptr);
+    window->center();
+    EXPECT_EQ(window->frame(), Rect(860, 653, 200, 100));
+}
