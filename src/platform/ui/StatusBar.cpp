@@ -310,7 +310,12 @@ void StatusItem::followPanel()
         return;
     const ScreenEdge side = edge();
     const bool across = side == ScreenEdge::Top || side == ScreenEdge::Bottom;
-    const int thickness = std::clamp(across ? panel->rect.height : panel->rect.width, kMinimumSlot, kMaximumSlot);
+    // The slot is the bar less its border, which a tray keeps on both sides: as far as our
+    // icon stands from the bar's start.
+    const auto icon = m_bar.m_tray->globalRect();
+    const int border = icon ? std::max(0, across ? icon->y - panel->rect.y : icon->x - panel->rect.x) : 0;
+    const int barThickness = across ? panel->rect.height : panel->rect.width;
+    const int thickness = std::clamp(barThickness - 2 * border, kMinimumSlot, kMaximumSlot);
     if (thickness == m_panelThickness)
         return;
     m_panelThickness = thickness;

@@ -191,17 +191,20 @@ TEST_F(StatusBarTest, AsksForASlotAsThickAsTheBar)
     struct Case {
         platform::x11::TrayPanel panel;
         int height;
+        int border; // where the tray puts our icon in its bar
     };
     const Case cases[] = {
-        {{{1700, 0, 220, 48}, Side::Top}, 48},
-        {{{0, 1056, 1920, 24}, Side::Bottom}, 24},
-        {{{0, 0, 1920, 12}, Side::Top}, 16},     // thinner than any icon seen
-        {{{0, 0, 1920, 120}, Side::Top}, 64},    // thicker
-        {{{1880, 0, 32, 1080}, Side::Right}, 32}, // a vertical bar: its width
+        {{{1700, 0, 220, 48}, Side::Top}, 48, 0},
+        {{{1700, 0, 220, 48}, Side::Top}, 46, 1},       // trayer: a pixel of border all round
+        {{{0, 1056, 1920, 24}, Side::Bottom}, 22, 1},
+        {{{0, 1050, 1920, 30}, Side::Bottom}, 24, 3},   // icons centred in the bar
+        {{{0, 0, 1920, 12}, Side::Top}, 16, 0},         // thinner than any icon seen
+        {{{0, 0, 1920, 120}, Side::Top}, 64, 0},        // thicker
+        {{{1880, 0, 32, 1080}, Side::Right}, 32, 0},    // a vertical bar: its width
     };
     for (const Case& c : cases) {
         tray->setPanel(c.panel);
-        tray->grant(PixelRect{c.panel.rect.x + 2, c.panel.rect.y + 2, 24, 22});
+        tray->grant(PixelRect{c.panel.rect.x + c.border, c.panel.rect.y + c.border, 24, 22});
         EXPECT_EQ(tray->wantedSize(), (PixelSize{24, c.height})) << c.panel.rect.height;
     }
 }
