@@ -4,6 +4,7 @@
 #include "core/QLRLog.h"
 #include "core/QuillorySettings.h"
 #include "model/CoreDataDataModel.h"
+#include "model/RemindersDataModel.h"
 #include "model/StoreNotifications.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/MainQueue.h"
@@ -48,6 +49,8 @@ AppController::Environment withDefaults(AppController::Environment e)
         e.settings = &QuillorySettings::shared();
     if (!e.makeStore)
         e.makeStore = [] { return std::make_unique<CoreDataDataModel>(); };
+    if (!e.makeRemindersStore)
+        e.makeRemindersStore = [] { return std::make_unique<RemindersDataModel>(); };
     if (!e.makeGestureCoordinator)
         e.makeGestureCoordinator = [](QuilloryStatusItemView& view) { return std::make_unique<QuilloryController>(view); };
     return e;
@@ -97,7 +100,7 @@ AppController::AppController(Environment environment)
         });
 
     // The store manager, the list and the notification handler.
-    m_dataModelManager = std::make_unique<DataModelManager>(m_environment.makeStore);
+    m_dataModelManager = std::make_unique<DataModelManager>(m_environment.makeStore, m_environment.makeRemindersStore);
     m_dataModelManager->setModelStorage(m_settings.modelStorage());
     m_dataModelManager->setDataModelManagerDelegate(this);
     m_tableViewController = std::make_unique<TableViewController>();

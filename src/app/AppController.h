@@ -51,6 +51,7 @@ public:
         platform::ui::StatusBar* statusBar = nullptr;            // default: the system's
         QuillorySettings* settings = nullptr;                    // default: the shared one
         DataModelManager::StoreFactory makeStore;                // default: the local store
+        DataModelManager::StoreFactory makeRemindersStore;       // default: the reminders lists
         // Default: the coordinator with the real drag panel and quick-description window.
         std::function<std::unique_ptr<QuilloryController>(QuilloryStatusItemView&)> makeGestureCoordinator;
     };

@@ -3,11 +3,11 @@
 #include "model/ErrorPresenter.h"
 #include "model/Timer.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -34,25 +34,6 @@ Error posixError(int code, const QString& what, const QString& path)
     return error;
 }
 
-// mkdir -p; 0 or the errno of the step that failed.
-int makeFolders(const QString& path)
-{
-    const QStringList parts = QDir::cleanPath(QDir(path).absolutePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current;
-    for (const QString& part : parts) {
-        current += QLatin1Char('/') + part;
-        const QByteArray encoded = QFile::encodeName(current);
-        if (::mkdir(encoded.constData(), 0700) == 0)
-            continue;
-        const int error = errno;
-        struct stat info {};
-        if (error == EEXIST && ::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue;
-        return error == EEXIST ? ENOTDIR : error;
-    }
-    return 0;
-}
-
 QString describe(const Error& error)
 {
     QString text = error.localizedDescription;
@@ -72,15 +53,19 @@ CoreDataStack::~CoreDataStack()
 
 const QString& CoreDataStack::applicationDocumentsDirectory()
 {
-    if (!m_directory) {
-        QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (base.isEmpty())
-            base = QDir::homePath() + QStringLiteral("/.local/share");
-        const auto identifier = foundation::Bundle::main().identifier;
-        const QString name = identifier && !identifier->isEmpty() ? *identifier : QStringLiteral("io.tessaly.Quillory");
-        m_directory = base + QLatin1Char('/') + name;
-    }
+    if (!m_directory)
+        m_directory = foundation::Bundle::folder(foundation::Bundle::Folder::Data);
     return *m_directory;
+}
+
+QString CoreDataStack::standardStorePath()
+{
+    return foundation::Bundle::folder(foundation::Bundle::Folder::Data) + QLatin1Char('/') + storeFileName;
+}
+
+QString CoreDataStack::standardStoreLockPath()
+{
+    return foundation::lockPathFor(standardStorePath());
 }
 
 void CoreDataStack::setApplicationDocumentsDirectory(const QString& directory)
@@ -145,7 +130,7 @@ std::unique_ptr<PersistentStoreCoordinator> CoreDataStack::openStore()
         const int lookup = errno;
         if (lookup == ENOENT) {
             // The missing folder is made, with every folder above it.
-            if (const int cause = makeFolders(folder); cause != 0) {
+            if (const int cause = foundation::makeFolders(folder); cause != 0) {
                 // The creation's own error says why; the lookup's would only say "missing".
                 underlying = posixError(cause, QStringLiteral("Could not create the folder"), folder);
                 goOn = false;
@@ -157,6 +142,8 @@ std::unique_ptr<PersistentStoreCoordinator> CoreDataStack::openStore()
     } else if (!S_ISDIR(info.st_mode)) {
         failureReason = QStringLiteral("Expected a folder to store application data, found a file ") + folder + QStringLiteral(".");
         mustFail = true;
+        // The store is not opened in it: its own error would only repeat this one.
+        goOn = false;
     }
 
     if (goOn) {

@@ -27,6 +27,10 @@ public:
 
     // $XDG_DATA_HOME/<bundle identifier or io.tessaly.Quillory>
     const QString& applicationDocumentsDirectory();
+    // The store file in the standard folder.
+    static QString standardStorePath();
+    // The lock every writer of the standard store holds (one instance per store).
+    static QString standardStoreLockPath();
     void setApplicationDocumentsDirectory(const QString& directory);
     std::shared_ptr<const platform::data::ObjectModel> managedObjectModel();
     void setManagedObjectModel(std::shared_ptr<const platform::data::ObjectModel> model);

@@ -1,22 +1,33 @@
 #include "model/DataModelManager.h"
 
+#include "model/DataModelManagerDelegate.h"
 #include "model/StoreNotifications.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
+#include "toolkit/StringExtensions.h"
+#include "toolkit/TimeFormatter.h"
 
 namespace quillory {
 
 using platform::foundation::MainQueue::async;
 using platform::foundation::NotificationCenter;
+using platform::foundation::StandardOutput::writeLine;
 
-DataModelManager::DataModelManager(StoreFactory makeCoreDataStore)
-    : DataModelManager(std::move(makeCoreDataStore), NotificationCenter::defaultCenter())
+DataModelManager::DataModelManager(StoreFactory makeCoreDataStore, StoreFactory makeRemindersStore)
+    : DataModelManager(std::move(makeCoreDataStore), std::move(makeRemindersStore), NotificationCenter::defaultCenter())
 {
 }
 
 DataModelManager::DataModelManager(StoreFactory makeCoreDataStore, NotificationCenter& center)
+    : DataModelManager(std::move(makeCoreDataStore), StoreFactory{}, center)
+{
+}
+
+DataModelManager::DataModelManager(StoreFactory makeCoreDataStore, StoreFactory makeRemindersStore,
+                                   NotificationCenter& center)
     : m_makeCoreDataStore(std::move(makeCoreDataStore))
+    , m_makeRemindersStore(std::move(makeRemindersStore))
     , m_center(center)
     , m_alive(std::make_shared<DataModelManager*>(this))
 {
@@ -28,8 +39,11 @@ DataModelManager::DataModelManager(StoreFactory makeCoreDataStore, NotificationC
 
 DataModelManager::~DataModelManager()
 {
-    if (m_active)
-        m_active->setDelegate(nullptr);
+    removePermissionObservers();
+    for (DataModelRequiredAndOptionalProtocol* store :
+         {m_coreDataDataModel.get(), m_remindersDataModel.get(), m_pendingReminders.get()})
+        if (store)
+            store->setDelegate(nullptr);
 }
 
 void DataModelManager::setModelStorage(ModelStorage storage)
@@ -43,22 +57,139 @@ void DataModelManager::setModelStorage(ModelStorage storage)
     m_center.post(StoreNotifications::remindersSuccessfulLoading, this);
 }
 
+void DataModelManager::removePermissionObservers()
+{
+    m_notAuthorizedObserver.remove();
+    m_authorizedObserver.remove();
+}
+
+void DataModelManager::dropPendingReminders()
+{
+    removePermissionObservers();
+    if (m_pendingReminders) {
+        // Its access answer may be on the stack: released on a later turn, and a late
+        // answer finds nobody listening.
+        m_pendingReminders->setDelegate(nullptr);
+        platform::foundation::deleteLater(std::move(m_pendingReminders));
+    }
+}
+
 void DataModelManager::switchToCoreData()
 {
     beginSwitch();
+    // A reminders store still waiting for access is no longer wanted; nothing is copied from it.
+    dropPendingReminders();
     if (!m_coreDataDataModel)
         m_coreDataDataModel = m_makeCoreDataStore();
     m_active = m_coreDataDataModel.get();
     m_active->setDelegate(this);
     m_active->sortTimers();
+    // Only the reminders store that was active is copied, once: it is emptied and dropped.
+    if (m_remindersDataModel)
+        leave(std::move(m_remindersDataModel), *m_coreDataDataModel);
     endSwitch();
 }
 
 void DataModelManager::switchToReminders()
 {
-    platform::foundation::StandardOutput::writeLine(QStringLiteral("No permission"));
+    if (!m_makeRemindersStore) {
+        writeLine(QStringLiteral("No permission"));
+        m_modelStorage = ModelStorage::LocalCoreData;
+        m_center.post(StoreNotifications::remindersUnsuccessful, this);
+        setModelStorage(ModelStorage::LocalCoreData);
+        return;
+    }
+    dropPendingReminders();
+    // The observers belong to this one request; the first answer ends them. The answer is
+    // taken only from the store made for it.
+    m_notAuthorizedObserver = m_center.addObserver(StoreNotifications::remindersPermissionNotAuthorized, nullptr,
+                                                   [this](const platform::foundation::Notification& n) {
+                                                       if (n.object && n.object == m_pendingReminders.get())
+                                                           didNotGetPermissionToReminders();
+                                                   });
+    m_authorizedObserver = m_center.addObserver(StoreNotifications::remindersPermissionUserDidAuthorize, nullptr,
+                                                [this](const platform::foundation::Notification& n) {
+                                                    if (n.object && n.object == m_pendingReminders.get())
+                                                        didGetPermissionToReminders();
+                                                });
+    m_pendingReminders = m_makeRemindersStore();
+}
+
+void DataModelManager::didGetPermissionToReminders()
+{
+    removePermissionObservers();
+    if (m_modelStorage != ModelStorage::Reminders || !m_pendingReminders)
+        return; // a stale answer: another store was chosen meanwhile
+    beginSwitch();
+    if (m_remindersDataModel) {
+        // The reminders store chosen again replaces the one that was active; no timer moves.
+        m_remindersDataModel->setDelegate(nullptr);
+        platform::foundation::deleteLater(std::move(m_remindersDataModel));
+    }
+    m_remindersDataModel = std::move(m_pendingReminders);
+    m_active = m_remindersDataModel.get();
+    m_active->setDelegate(this);
+    m_active->sortTimers();
+    if (m_coreDataDataModel)
+        leave(std::move(m_coreDataDataModel), *m_remindersDataModel);
+    endSwitch();
+    if (m_delegate)
+        m_delegate->dataModelManagerDidChangeModelStorage(*this);
+    m_center.post(StoreNotifications::remindersSuccessfulLoading, this);
+}
+
+void DataModelManager::didNotGetPermissionToReminders()
+{
+    writeLine(QStringLiteral("No permission"));
+    dropPendingReminders();
+    // Recorded before the news goes out, so that observers restoring the previous choice
+    // find it made and do not switch a second time.
+    m_modelStorage = ModelStorage::LocalCoreData;
     m_center.post(StoreNotifications::remindersUnsuccessful, this);
     setModelStorage(ModelStorage::LocalCoreData);
+}
+
+void DataModelManager::leave(std::unique_ptr<DataModelRequiredAndOptionalProtocol> store,
+                             DataModelProtocol& target)
+{
+    DataModelRequiredAndOptionalProtocol* raw = store.get();
+    raw->setDelegate(nullptr);
+    m_leaving.push_back(std::move(store));
+    std::weak_ptr<DataModelManager*> weak = m_alive;
+    migrateTimers(*raw, target, [weak, raw] {
+        auto alive = weak.lock();
+        if (!alive)
+            return;
+        auto& leaving = (*alive)->m_leaving;
+        for (auto it = leaving.begin(); it != leaving.end(); ++it) {
+            if (it->get() == raw) {
+                // Told from inside the store's own call: released on a later turn.
+                platform::foundation::deleteLater(std::move(*it));
+                leaving.erase(it);
+                return;
+            }
+        }
+    });
+}
+
+void DataModelManager::migrateTimers(DataModelProtocol& from, DataModelProtocol& to, std::function<void()> completion)
+{
+    const int failedBefore = to.failedWriteCount();
+    const int n = from.numberOfTimers();
+    for (int i = 0; i < n; ++i) {
+        TimerValues t = from.timer(i);
+        if (isBlank(t.description))
+            t.description = TimeFormatter::defaultTimerTitle(t.startDate, t.dueDate);
+        to.addTimer(t.description, false, t.startDate, t.dueDate);
+    }
+    to.save();
+    if (to.failedWriteCount() != failedBefore) {
+        writeLine(QStringLiteral("Not every timer could be copied into the new store; the old store keeps them all."));
+        if (completion)
+            completion();
+        return;
+    }
+    from.removeAllTimers(std::move(completion));
 }
 
 DataModelRequiredAndOptionalProtocol& DataModelManager::dataModel()
@@ -68,14 +199,15 @@ DataModelRequiredAndOptionalProtocol& DataModelManager::dataModel()
 
 void DataModelManager::dataModelDidChange(DataModelProtocol&)
 {
-    // Stores report on their own thread; observers hear it on the main queue, and only
-    // while the manager still exists.
+    // Observers hear it on a later turn of the main queue, and only while the manager
+    // still exists.
     std::weak_ptr<DataModelManager*> weak = m_alive;
     async([weak] {
         auto alive = weak.lock();
         if (!alive)
             return;
         DataModelManager& self = **alive;
+        writeLine(QStringLiteral(__FILE__ " %1 If you see this often then something is wrong.").arg(__LINE__));
         self.m_center.post(StoreNotifications::dataModelDidFetchReminders, &self);
     });
 }
@@ -119,5 +251,6 @@ void DataModelManager::editNewestTimer(const QString& description, const std::op
 
 void DataModelManager::deleteNewestTimer() { dataModel().deleteNewestTimer(); }
 void DataModelManager::save() { dataModel().save(); }
+int DataModelManager::failedWriteCount() const { return m_active ? m_active->failedWriteCount() : 0; }
 
 } // namespace quillory

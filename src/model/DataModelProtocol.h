@@ -58,6 +58,10 @@ public:
     virtual void editNewestTimer(const QString& description, const std::optional<QDateTime>& dueDate) = 0;
     virtual void deleteNewestTimer() = 0;
     virtual void save() = 0;
+    // Writes that failed since the store was made. A store copy empties its source only
+    // when the target's count did not grow. A store whose failed save stops the program
+    // has none to count.
+    virtual int failedWriteCount() const { return 0; }
 };
 
 class DataModelDelegate;
@@ -78,8 +82,7 @@ public:
     ~DataModelRequiredAndOptionalProtocol() override;
 };
 
-// Told by a store after its timers changed or were fetched anew, on the thread on
-// which the store learned of it (the main thread, or the reminders store's worker).
+// Told by a store after its timers changed or were fetched anew, on the main thread.
 class DataModelDelegate {
 public:
     virtual ~DataModelDelegate();

@@ -85,8 +85,7 @@ void RemindersDataModel::redo() { remindersManager().redo(); }
 
 TimerValues RemindersDataModel::timer(int index)
 {
-    if (!reminderAt(index))
-        return {};
+    // Out of range too: ("", now, now), as the other store answers.
     const auto details = remindersManager().reminderDetails(index);
     return {details.title, details.startDate, details.dueDate};
 }
@@ -100,6 +99,10 @@ void RemindersDataModel::editNewestTimer(const QString& description, const std::
 
 void RemindersDataModel::deleteNewestTimer() { remindersManager().cancelNewestReminder(); }
 void RemindersDataModel::save() { remindersManager().commit(); }
+int RemindersDataModel::failedWriteCount() const
+{
+    return m_remindersManager ? m_remindersManager->failedWriteCount() : 0;
+}
 
 void RemindersDataModel::remindersManagerDidFetchReminders(RemindersManager&)
 {

@@ -42,6 +42,7 @@ public:
     void editNewestTimer(const QString& description, const std::optional<QDateTime>& dueDate) override;
     void deleteNewestTimer() override;
     void save() override;
+    int failedWriteCount() const override;
 
     void remindersManagerDidFetchReminders(RemindersManager& manager) override;
     void remindersManagerDidNotGetPermission(RemindersManager& manager) override;

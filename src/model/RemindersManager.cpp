@@ -3,6 +3,7 @@
 #include "model/ReminderDates.h"
 #include "model/RemindersManagerDelegate.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "toolkit/StringExtensions.h"
 #include "toolkit/TimeFormatter.h"
@@ -57,10 +58,13 @@ void RemindersManager::requestAccessToReminders()
     m_askPermissionDispatchGroup.enter();
     std::weak_ptr<Liveness> weak = m_liveness;
     m_eventStore->requestAccess([this, weak](bool granted, std::optional<platform::Error> error) {
-        auto liveness = weak.lock();
-        if (!liveness || !liveness->alive)
-            return;
-        handleAccessAnswer(granted, error);
+        // The answer is handled on main, where the delegate and its observers live.
+        platform::foundation::MainQueue::async([this, weak, granted, error] {
+            auto liveness = weak.lock();
+            if (!liveness || !liveness->alive)
+                return;
+            handleAccessAnswer(granted, error);
+        });
     });
 }
 
@@ -219,8 +223,9 @@ std::optional<RemindersManager::Calendar> RemindersManager::createReminderList(c
     writeLine(saved.error().localizedDescription);
     writeLine(QStringLiteral("Couldn't create Reminder list \"%1\". Storing reminders in default list (which may not exist.")
                   .arg(name));
-    requestEventStorePermission();
-    return m_eventStore->defaultCalendarForNewReminders();
+    // Not the user's default list: removing all or the overdue timers would complete the
+    // user's own reminders there. Without a list of ours, nothing is added or removed.
+    return std::nullopt;
 }
 
 void RemindersManager::moveReminders(const Calendar& local, const Calendar& target)
@@ -245,7 +250,7 @@ void RemindersManager::moveReminders(const Calendar& local, const Calendar& targ
                     r.calendarIdentifier = target.identifier;
                     requestEventStorePermission();
                     if (platform::Status s = m_eventStore->saveReminder(r, false); !s) {
-                        writeLine(s.error().localizedDescription);
+                        reportFailure(s);
                         allSaved = false;
                         break;
                     }
@@ -253,14 +258,14 @@ void RemindersManager::moveReminders(const Calendar& local, const Calendar& targ
             }
             requestEventStorePermission();
             if (platform::Status s = m_eventStore->commit(); !s) {
-                writeLine(s.error().localizedDescription);
+                reportFailure(s);
                 allSaved = false;
             }
             // A list not fully moved is kept for a later lookup: nothing of it is lost.
             if (allSaved) {
                 requestEventStorePermission();
                 if (platform::Status s = m_eventStore->removeCalendar(local, true); !s)
-                    writeLine(s.error().localizedDescription);
+                    reportFailure(s);
             }
             std::lock_guard lock(m_mutex);
             m_listsBeingMoved.erase(local.identifier);
@@ -280,13 +285,25 @@ void RemindersManager::fetchRemindersInList(const Calendar& calendar)
     m_fetchGroup.enter();
     requestEventStorePermission();
     std::weak_ptr<Liveness> weak = m_liveness;
-    m_eventStore->fetchIncompleteReminders(std::move(predicate),
-                                           [this, weak](std::optional<std::vector<Reminder>> reminders) {
-                                               auto liveness = weak.lock();
-                                               if (!liveness || !liveness->alive)
-                                                   return;
-                                               handleFetch(std::move(reminders));
-                                           });
+    m_eventStore->fetchIncompleteReminders(
+        std::move(predicate), [this, weak](std::optional<std::vector<Reminder>> reminders) {
+            // The files are read and filtered here on the worker; the list is replaced on main.
+            std::optional<std::vector<Reminder>> timers;
+            if (reminders) {
+                timers.emplace();
+                timers->reserve(reminders->size());
+                for (Reminder& r : *reminders)
+                    if (r.dueDateComponents)
+                        timers->push_back(std::move(r));
+            }
+            auto shared = std::make_shared<std::optional<std::vector<Reminder>>>(std::move(timers));
+            platform::foundation::MainQueue::async([this, weak, shared] {
+                auto liveness = weak.lock();
+                if (!liveness || !liveness->alive)
+                    return;
+                handleFetch(std::move(*shared));
+            });
+        });
 }
 
 void RemindersManager::handleFetch(std::optional<std::vector<Reminder>> reminders)
@@ -295,10 +312,7 @@ void RemindersManager::handleFetch(std::optional<std::vector<Reminder>> reminder
         m_fetchGroup.leave();
         return;
     }
-    std::vector<Reminder> timers;
-    for (Reminder& r : *reminders)
-        if (r.dueDateComponents)
-            timers.push_back(std::move(r));
+    std::vector<Reminder> timers = std::move(*reminders);
     sortReminders(timers, platform::foundation::Clock::current().now());
     std::function<void()> block;
     {
@@ -319,11 +333,17 @@ void RemindersManager::setReloadCompletionBlock(std::function<void()> block)
     m_reloadCompletionBlock = std::move(block);
 }
 
+void RemindersManager::reportFailure(const platform::Status& status)
+{
+    ++m_failedWriteCount;
+    writeLine(status.error().localizedDescription);
+}
+
 void RemindersManager::save(Reminder& reminder, bool commit)
 {
     requestEventStorePermission();
     if (platform::Status s = m_eventStore->saveReminder(reminder, commit); !s)
-        writeLine(s.error().localizedDescription);
+        reportFailure(s);
 }
 
 int RemindersManager::countOldReminders() const
@@ -342,14 +362,18 @@ void RemindersManager::addReminder(const QString& title, const std::optional<QDa
     requestEventStorePermission();
     Reminder r;
     r.title = title;
-    if (auto list = reminderList())
+    const std::optional<Calendar> list = reminderList();
+    if (list)
         r.calendarIdentifier = list->identifier;
     setReminderStartDate(r, startDate);
     setReminderDueDate(r, dueDate);
     r.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     if (auto start = reminderStartDate(r); start && isBlank(title))
         r.title = TimeFormatter::defaultTimerTitle(*start, dueDate);
-    save(r, commit);
+    if (list)
+        save(r, commit);
+    else
+        ++m_failedWriteCount; // a copy into this store must not count it as stored
     std::lock_guard lock(m_mutex);
     m_newestReminder = r; // also when the save failed
 }
@@ -393,7 +417,7 @@ void RemindersManager::deleteReminder(const Reminder& reminder)
 {
     requestEventStorePermission();
     if (platform::Status s = m_eventStore->removeReminder(reminder, true); !s)
-        writeLine(s.error().localizedDescription);
+        reportFailure(s);
 }
 
 void RemindersManager::undoDeleteReminder(Reminder reminder) { save(reminder, true); }
@@ -418,10 +442,9 @@ void RemindersManager::removeOverdueReminders(double olderThanTimeInterval)
 {
     const QDateTime threshold = now().addMSecs(qint64(-olderThanTimeInterval * 1000.0));
     for (Reminder r : remindersArray()) {
-        // Judged by the first alarm alone; the pass ends at the first timer without one.
-        if (!r.alarms || r.alarms->empty() || !r.alarms->front().absoluteDate)
-            return;
-        if (*r.alarms->front().absoluteDate < threshold) {
+        // Judged by the due date, as the count is; an undated one is passed over.
+        const auto due = reminderDueDate(r);
+        if (due && *due < threshold) {
             r.completed = true;
             r.completionDate = now();
             save(r, false);
@@ -437,7 +460,7 @@ void RemindersManager::commit()
 {
     requestEventStorePermission();
     if (platform::Status s = m_eventStore->commit(); !s)
-        writeLine(s.error().localizedDescription);
+        reportFailure(s);
 }
 
 RemindersManager::ReminderDetails RemindersManager::reminderDetails(int index) const
@@ -450,11 +473,14 @@ RemindersManager::ReminderDetails RemindersManager::reminderDetails(int index) c
     }
     const Reminder& r = list[size_t(index)];
     const auto due = reminderDueDate(r);
-    const auto start = reminderStartDate(r);
-    if (!due || !start) {
+    auto start = reminderStartDate(r);
+    if (!due || !start)
         writeLine(QStringLiteral("reminder: %1 \"%2\"").arg(r.uid, r.title));
+    if (!due)
         return {r.title, now(), now()};
-    }
+    // Other programs often write no start: the item's creation stands in, else its due time.
+    if (!start)
+        start = r.creationDate ? r.creationDate : due;
     const bool defaultTitle = r.title == TimeFormatter::defaultTimerTitle(*start, *due);
     return {defaultTitle ? QString() : r.title, *start, *due};
 }

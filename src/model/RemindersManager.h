@@ -83,6 +83,9 @@ public:
     void cancelNewestReminder();
     std::optional<Reminder> newestReminder() const;
 
+    // Store calls that failed since creation: a copy into this store checks it.
+    int failedWriteCount() const { return m_failedWriteCount; }
+
     platform::foundation::UndoManager& undoManager() { return m_undoManager; }
     platform::reminders::EventStore& eventStore() { return *m_eventStore; }
 
@@ -92,6 +95,7 @@ protected:
 private:
     void updateStoreChangeObserver();
     void save(Reminder& reminder, bool commit);
+    void reportFailure(const platform::Status& status);
     void handleAccessAnswer(bool granted, const std::optional<platform::Error>& error);
     void handleFetch(std::optional<std::vector<Reminder>> reminders);
     void moveReminders(const Calendar& local, const Calendar& target);
@@ -117,6 +121,7 @@ private:
     std::set<QString> m_listsBeingMoved;
     std::optional<Reminder> m_newestReminder;
     platform::foundation::ObserverToken m_storeChangedObserver;
+    std::atomic<int> m_failedWriteCount{0};
     std::shared_ptr<Liveness> m_liveness = std::make_shared<Liveness>();
 };
 

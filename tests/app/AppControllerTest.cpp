@@ -6,6 +6,7 @@
 #include "model/CoreDataDataModel.h"
 #include "model/CoreDataStack.h"
 #include "model/FakeDataModel.h"
+#include "model/StoreNotifications.h"
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -88,6 +89,14 @@ protected:
                 return store;
             };
         }
+        if (fakeReminders) {
+            e.makeRemindersStore = [this] {
+                auto store = std::make_unique<FakeDataModel>();
+                store->dataSource = &rows;
+                remindersStore = store.get();
+                return store;
+            };
+        }
         e.makeGestureCoordinator = [this](QuilloryStatusItemView&) {
             auto made = std::make_unique<FakePanel>();
             panel = made.get();
@@ -123,6 +132,8 @@ protected:
     QuillorySettings settings{Defaults::standard(), NotificationCenter::defaultCenter()};
     bool fakeStore = false;
     FakeDataModel* fake = nullptr;
+    bool fakeReminders = false;
+    FakeDataModel* remindersStore = nullptr; // made last; answers as the test says
     RowCount rows;
     FakePanel* panel = nullptr;
     std::vector<FakeContent*> contents;
@@ -218,6 +229,43 @@ TEST_F(AppTest, TheStoreChoiceAlreadyInForceStartsNoSwitch)
     const int sorts = fake->calls.count("sortTimers");
     settings.setModelStorage(ModelStorage::LocalCoreData);
     EXPECT_EQ(fake->calls.count("sortTimers"), sorts);
+}
+
+TEST_F(AppTest, EachStoreChoiceEndsWithOneAnswerAndTheChoiceStoredAsItEnded)
+{
+    fakeStore = true;
+    fakeReminders = true;
+    launch();
+    auto& center = NotificationCenter::defaultCenter();
+    QStringList news;
+    auto t1 = center.addObserver(StoreNotifications::remindersSuccessfulLoading, nullptr,
+                                 [&](const auto& n) { news << n.name; });
+    auto t2 = center.addObserver(StoreNotifications::remindersUnsuccessful, nullptr,
+                                 [&](const auto& n) { news << n.name; });
+    const QString key = DefaultsManager::ModelStorageType();
+    for (bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "refused");
+        news.clear();
+        settings.setModelStorage(ModelStorage::Reminders);
+        ASSERT_NE(remindersStore, nullptr);
+        EXPECT_TRUE(news.isEmpty());
+        center.post(granted ? StoreNotifications::remindersPermissionUserDidAuthorize
+                            : StoreNotifications::remindersPermissionNotAuthorized,
+                    remindersStore);
+        clock.runPosted();
+        if (granted) {
+            EXPECT_EQ(news, QStringList{StoreNotifications::remindersSuccessfulLoading});
+            EXPECT_EQ(&app->dataModelManager().dataModel(), remindersStore);
+            EXPECT_EQ(Defaults::standard().stringForKey(key), "Reminders");
+        } else {
+            EXPECT_EQ(news, (QStringList{StoreNotifications::remindersUnsuccessful,
+                                         StoreNotifications::remindersSuccessfulLoading}));
+            EXPECT_EQ(&app->dataModelManager().dataModel(), fake);
+            EXPECT_EQ(settings.modelStorage(), ModelStorage::LocalCoreData);
+            EXPECT_EQ(Defaults::standard().stringForKey(key), "LocalCoreData");
+        }
+        remindersStore = nullptr;
+    }
 }
 
 // The shared settings are made once a process, so the first launch runs in a child of

@@ -1,10 +1,14 @@
 #include "model/DataModelManager.h"
+#include "model/DataModelManagerDelegate.h"
 #include "model/StoreNotifications.h"
+#include "platform/foundation/SystemLog.h"
+#include "toolkit/TimeFormatter.h"
 
 #include "FakeDataModel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "support/ManualClockFixture.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -17,29 +21,87 @@ using testsupport::FakeDataModel;
 
 namespace {
 
+// A reminders store whose access answer the test gives, and whose writes can fail.
+struct FakeRemindersStore : FakeDataModel {
+    bool failWrites = false;
+    int failures = 0;
+    void addTimer(const QString& description, bool sorted, const QDateTime& startDate, const QDateTime& dueDate) override
+    {
+        if (failWrites) {
+            ++failures;
+            return;
+        }
+        FakeDataModel::addTimer(description, sorted, startDate, dueDate);
+    }
+    int failedWriteCount() const override { return failures; }
+};
+
+struct RecordingManagerDelegate : DataModelManagerDelegate {
+    int told = 0;
+    void dataModelManagerDidChangeModelStorage(DataModelManager&) override { ++told; }
+};
+
 class DataModelManagerTest : public testsupport::ManualClockTest {
 protected:
+    void SetUp() override
+    {
+        m_prevOut = platform::foundation::StandardOutput::setSink([this](const QString& l) { out << l; });
+    }
+    void TearDown() override { platform::foundation::StandardOutput::setSink(m_prevOut); }
+
     NotificationCenter center;
     FakeDataModel* store = nullptr;
+    FakeRemindersStore* reminders = nullptr; // the one made last
     int storesMade = 0;
+    int remindersMade = 0;
+    bool failReminderWrites = false;
     QStringList posted;
+    QStringList out;
+    RecordingManagerDelegate managerDelegate;
     std::vector<platform::foundation::ObserverToken> tokens;
 
-    std::unique_ptr<DataModelManager> makeManager()
+    std::unique_ptr<DataModelManager> makeManager(bool withReminders = false)
     {
         for (const QString& name : {StoreNotifications::dataModelDidFetchReminders,
                                     StoreNotifications::remindersSuccessfulLoading,
                                     StoreNotifications::remindersUnsuccessful})
             tokens.push_back(center.addObserver(name, nullptr, [this](auto& n) { posted << n.name; }));
-        return std::make_unique<DataModelManager>(
+        DataModelManager::StoreFactory makeReminders;
+        if (withReminders)
+            makeReminders = [this] {
+                auto made = std::make_unique<FakeRemindersStore>();
+                made->failWrites = failReminderWrites;
+                reminders = made.get();
+                ++remindersMade;
+                return made;
+            };
+        auto manager = std::make_unique<DataModelManager>(
             [this] {
                 auto made = std::make_unique<FakeDataModel>();
                 store = made.get();
                 ++storesMade;
                 return made;
             },
-            center);
+            makeReminders, center);
+        manager->setDataModelManagerDelegate(&managerDelegate);
+        return manager;
     }
+    // The access answer as the reminders store posts it, with itself as object.
+    void answer(const void* from, bool granted)
+    {
+        center.post(granted ? StoreNotifications::remindersPermissionUserDidAuthorize
+                            : StoreNotifications::remindersPermissionNotAuthorized,
+                    from);
+    }
+    QStringList switchNews() const
+    {
+        QStringList news = posted;
+        news.removeAll(StoreNotifications::dataModelDidFetchReminders);
+        return news;
+    }
+
+private:
+    platform::foundation::StandardOutput::Sink m_prevOut;
 };
 
 } // namespace
@@ -140,4 +202,145 @@ TEST_F(DataModelManagerTest, WithoutARemindersStoreTheChoiceFallsBackLikeARefusa
     EXPECT_EQ(manager->modelStorage(), ModelStorage::LocalCoreData);
     EXPECT_EQ(&manager->dataModel(), store);
     EXPECT_EQ(manager->numberOfTimers(), 1);
+}
+
+TEST_F(DataModelManagerTest, AGrantCarriesTheTimersIntoRemindersAndBackAgain)
+{
+    auto manager = makeManager(true);
+    const QDateTime now = clock.now();
+    manager->addTimer("tea", now, now.addSecs(60));
+    manager->addTimer(" \t", now, now.addSecs(3600));
+    manager->addTimer("late", now.addSecs(-600), now.addSecs(-60));
+    FakeDataModel* own = store;
+    clock.runPosted();
+    posted.clear();
+
+    manager->setModelStorage(ModelStorage::Reminders);
+    ASSERT_EQ(remindersMade, 1);
+    EXPECT_EQ(&manager->dataModel(), own) << "the own store stays active until the answer";
+    EXPECT_TRUE(switchNews().isEmpty());
+    answer(reminders, true);
+    EXPECT_EQ(&manager->dataModel(), reminders);
+    EXPECT_EQ(reminders->delegate(), manager.get());
+    ASSERT_EQ(reminders->timers.size(), 3u);
+    EXPECT_EQ(reminders->timers[1].description, TimeFormatter::defaultTimerTitle(now, now.addSecs(3600)));
+    EXPECT_EQ(reminders->timers[2].startDate, now.addSecs(-600));
+    EXPECT_TRUE(own->timers.empty());
+    EXPECT_EQ(managerDelegate.told, 1);
+    EXPECT_EQ(switchNews(), QStringList{StoreNotifications::remindersSuccessfulLoading});
+    answer(reminders, true); // a second answer ends nothing more
+    EXPECT_EQ(managerDelegate.told, 1);
+    clock.runPosted(); // the emptied own store is released
+
+    posted.clear();
+    FakeRemindersStore* left = reminders;
+    manager->setModelStorage(ModelStorage::LocalCoreData);
+    EXPECT_EQ(storesMade, 2);
+    EXPECT_EQ(&manager->dataModel(), store);
+    EXPECT_EQ(store->timers.size(), 3u);
+    EXPECT_TRUE(left->timers.empty());
+    EXPECT_EQ(switchNews(), QStringList{StoreNotifications::remindersSuccessfulLoading});
+    clock.runPosted();
+    // Chosen again, the own store copies nothing more.
+    manager->setModelStorage(ModelStorage::LocalCoreData);
+    EXPECT_EQ(store->timers.size(), 3u);
+}
+
+TEST_F(DataModelManagerTest, ARefusalFallsBackOnceWithTheTimersKept)
+{
+    auto manager = makeManager(true);
+    manager->addTimer("kept", clock.now(), clock.now().addSecs(60));
+    clock.runPosted();
+    posted.clear();
+    manager->setModelStorage(ModelStorage::Reminders);
+    answer(reminders, false);
+    EXPECT_EQ(switchNews(), (QStringList{StoreNotifications::remindersUnsuccessful,
+                                         StoreNotifications::remindersSuccessfulLoading}));
+    EXPECT_TRUE(out.contains("No permission"));
+    EXPECT_EQ(manager->modelStorage(), ModelStorage::LocalCoreData);
+    EXPECT_EQ(&manager->dataModel(), store);
+    EXPECT_EQ(manager->numberOfTimers(), 1);
+    EXPECT_EQ(manager->pendingRemindersStore(), nullptr);
+    EXPECT_EQ(managerDelegate.told, 0);
+}
+
+TEST_F(DataModelManagerTest, AnAnswerThatComesAfterTheOwnStoreWasChosenChangesNothing)
+{
+    for (bool granted : {true, false}) {
+        SCOPED_TRACE(granted ? "late grant" : "late refusal");
+        posted.clear();
+        managerDelegate.told = 0;
+        auto manager = makeManager(true);
+        manager->addTimer("kept", clock.now(), clock.now().addSecs(60));
+        manager->setModelStorage(ModelStorage::Reminders);
+        const void* asked = reminders;
+        manager->setModelStorage(ModelStorage::LocalCoreData);
+        EXPECT_EQ(manager->pendingRemindersStore(), nullptr);
+        clock.runPosted();
+        posted.clear();
+        answer(asked, granted);
+        clock.runPosted();
+        EXPECT_EQ(&manager->dataModel(), store);
+        EXPECT_EQ(store->timers.size(), 1u);
+        EXPECT_EQ(manager->modelStorage(), ModelStorage::LocalCoreData);
+        EXPECT_TRUE(switchNews().isEmpty());
+        EXPECT_EQ(managerDelegate.told, 0);
+    }
+}
+
+TEST_F(DataModelManagerTest, OnlyTheLatestOfTwoRequestsIsAnswered)
+{
+    auto manager = makeManager(true);
+    manager->addTimer("kept", clock.now(), clock.now().addSecs(60));
+    manager->setModelStorage(ModelStorage::Reminders);
+    const void* first = reminders;
+    manager->setModelStorage(ModelStorage::Reminders);
+    ASSERT_EQ(remindersMade, 2);
+    clock.runPosted();
+    posted.clear();
+    answer(first, true);
+    EXPECT_EQ(&manager->dataModel(), store);
+    answer(reminders, true);
+    answer(reminders, true);
+    EXPECT_EQ(&manager->dataModel(), reminders);
+    EXPECT_EQ(reminders->timers.size(), 1u);
+    EXPECT_EQ(managerDelegate.told, 1);
+    EXPECT_EQ(switchNews(), QStringList{StoreNotifications::remindersSuccessfulLoading});
+
+    // Chosen again while active: the new store replaces it, with nothing copied.
+    FakeRemindersStore* active = reminders;
+    manager->setModelStorage(ModelStorage::Reminders);
+    answer(reminders, true);
+    EXPECT_NE(reminders, active);
+    EXPECT_EQ(&manager->dataModel(), reminders);
+    EXPECT_TRUE(reminders->timers.empty());
+    clock.runPosted();
+}
+
+TEST_F(DataModelManagerTest, ACopyThatCouldNotWriteKeepsTheSource)
+{
+    failReminderWrites = true;
+    auto manager = makeManager(true);
+    manager->addTimer("a", clock.now(), clock.now().addSecs(60));
+    manager->addTimer("b", clock.now(), clock.now().addSecs(120));
+    FakeDataModel* own = store;
+    manager->setModelStorage(ModelStorage::Reminders);
+    answer(reminders, true);
+    EXPECT_EQ(own->timers.size(), 2u);
+    EXPECT_FALSE(own->calls.contains("removeAllTimers"));
+    EXPECT_EQ(out.filter("Not every timer could be copied").size(), 1);
+    clock.runPosted();
+}
+
+TEST_F(DataModelManagerTest, TheRelayWritesItsDiagnosticLineBeforePosting)
+{
+    auto manager = makeManager();
+    clock.runPosted();
+    out.clear();
+    manager->dataModelDidChange(*store);
+    EXPECT_TRUE(out.isEmpty());
+    clock.runPosted();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_TRUE(out[0].contains(QRegularExpression("DataModelManager\\.cpp \\d+ If you see this often then something is wrong\\.$")))
+        << out[0].toStdString();
 }

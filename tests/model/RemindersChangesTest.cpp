@@ -2,6 +2,7 @@
 #include "model/RemindersManager.h"
 #include "model/RemindersManagerDelegate.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "support/ManualClockFixture.h"
 #include "toolkit/TimeFormatter.h"
@@ -133,16 +134,28 @@ TEST_F(RemindersChangesTest, CountsAndRemovesOverdueTimers)
     EXPECT_EQ(refetch().size(), 2u);
 }
 
-TEST_F(RemindersChangesTest, RemovingOverdueStopsAtTheFirstTimerWithoutAnAlarmAndCommitsNothing)
+TEST_F(RemindersChangesTest, RemovingOverdueJudgesByTheDueDateAndCommitsOnce)
 {
-    add("old", -8000, -7200);
-    std::vector<Reminder> listed = refetch();
-    Reminder noAlarm = listed.at(0);
-    noAlarm.alarms.reset();
-    listed.insert(listed.begin(), noAlarm);
-    manager->setRemindersArray(listed);
+    add("A", -8000, -600);
+    // B as another program writes it: due-date components, no alarm.
+    Reminder b;
+    b.calendarIdentifier = list.identifier;
+    b.title = "B";
+    setReminderDueDate(b, clock.now().addSecs(-1200));
+    b.alarms.reset();
+    ASSERT_TRUE(manager->eventStore().saveReminder(b, true).ok());
+    add("C", -8000, -1800);
+    EXPECT_EQ(refetch().size(), 3u);
+    ASSERT_FALSE(manager->remindersArray().at(1).alarms);
+
+    int commits = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(EventStoreChangedNotification), &manager->eventStore(),
+        [&](const foundation::Notification&) { ++commits; });
     manager->removeOverdueReminders(0);
-    EXPECT_EQ(refetch().size(), 1u);
+    settle();
+    EXPECT_EQ(commits, 1);
+    EXPECT_TRUE(refetch().empty());
 }
 
 TEST_F(RemindersChangesTest, RemovingAllCompletesEveryTimerAndKeepsTheBlock)
@@ -154,6 +167,48 @@ TEST_F(RemindersChangesTest, RemovingAllCompletesEveryTimerAndKeepsTheBlock)
     manager->removeAllReminders([&] { ++runs; });
     EXPECT_TRUE(refetch().empty());
     EXPECT_GE(runs, 1);
+}
+
+TEST_F(RemindersChangesTest, DetailsTakeAMissingStartFromTheCreationOrTheDueDate)
+{
+    const QDateTime now = clock.now();
+    const QDateTime start = now.addSecs(-300), due = now.addSecs(600), created = now.addSecs(-900);
+    struct Case {
+        const char* name;
+        bool withStart, withDue, withCreated;
+        QDateTime wantStart, wantDue;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"start and due", true, true, false, start, due, false},
+        {"due only", false, true, false, due, due, true},
+        {"due only, created", false, true, true, created, due, true},
+        {"start only", true, false, false, now, now, true},
+        {"neither", false, false, false, now, now, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\nBEGIN:VTODO\r\nUID:x@host\r\n"
+                         "SUMMARY:Walk\r\n";
+        auto stamp = [](const QDateTime& d) { return d.toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1(); };
+        if (c.withStart)
+            ics += "DTSTART:" + stamp(start) + "\r\n";
+        if (c.withDue)
+            ics += "DUE:" + stamp(due) + "\r\n";
+        if (c.withCreated)
+            ics += "CREATED:" + stamp(created) + "\r\n";
+        ics += "END:VTODO\r\nEND:VCALENDAR\r\n";
+        auto r = ics::parse(ics);
+        ASSERT_TRUE(r);
+        // Listed as a fetch would list it, even when it has no due date.
+        manager->setRemindersArray({*r});
+        const int linesBefore = out().size();
+        const auto details = manager->reminderDetails(0);
+        EXPECT_EQ(details.title, "Walk");
+        EXPECT_EQ(details.startDate, c.wantStart);
+        EXPECT_EQ(details.dueDate, c.wantDue);
+        EXPECT_EQ(out().size() > linesBefore && out().last().startsWith("reminder: "), c.logged);
+    }
 }
 
 TEST_F(RemindersChangesTest, DetailsHideTheDefaultTitle)

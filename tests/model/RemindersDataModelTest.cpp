@@ -81,7 +81,7 @@ TEST_F(RemindersDataModelTest, CreationAsksAndTheAnswerBecomesANotification)
         granted = refused = 0;
         make(refuse);
         EXPECT_EQ(model->numberOfTimers(), 0);
-        EXPECT_EQ(model->timer(0), TimerValues{}); // no valid position yet
+        EXPECT_EQ(model->timer(0), (TimerValues{QString(), clock.now(), clock.now()})); // no valid position yet
         EXPECT_EQ(model->arrayController(), nullptr);
         settle();
         EXPECT_EQ(granted, refuse ? 0 : 1);

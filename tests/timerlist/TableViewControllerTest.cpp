@@ -317,6 +317,86 @@ TEST_F(ListController, FlashScrollsARowBelowTheVisibleAreaIntoView)
     EXPECT_NE(cell(6)->layer().presentation().backgroundColor, before);
 }
 
+// Five timers, three rows in sight: the wheel and the touchpad move the rows under the
+// title bar, the last row comes fully into view, and the overlay scroll bar shows above
+// the rows while the list scrolls.
+TEST_F(ListController, TheWheelAndTheTouchpadReachTheLastRowWithTheScrollBarShown)
+{
+    for (int i = 0; i < 5; ++i)
+        addTimer(600 + i * 60);
+    show();
+    settle();
+    platform::ui::Window& window = popover.window();
+    const auto tableFrame = table().convertRectToView(table().bounds(), nullptr);
+    const platform::graphics::Point over(tableFrame.midX(), tableFrame.minY() + 30);
+    const auto scroll = [&](double deltaY, bool precise) {
+        platform::ui::ScrollWheelEvent event;
+        event.locationInWindow = over;
+        event.scrollingDeltaY = deltaY;
+        event.hasPreciseScrollingDeltas = precise;
+        window.sendScrollWheelEvent(event);
+    };
+    const auto pixel = [&](platform::graphics::Point inTable) {
+        const QImage image = window.renderToImage();
+        const auto p = table().convertPointToView(inTable, nullptr);
+        return image.pixelColor(int(p.x), int(image.height() - p.y));
+    };
+    ASSERT_EQ(table().rowsWithViews().front(), 0);
+    EXPECT_EQ(cell(4), nullptr);
+    const double visibleTop = table().bounds().height() - TableViewController::titleBarHeight;
+
+    scroll(-1, false); // one line of a wheel's notch
+    EXPECT_DOUBLE_EQ(table().scrollOffset(), platform::ui::TableView::lineScroll);
+    EXPECT_TRUE(table().scrollIndicatorShown());
+    for (int i = 0; i < 10 && table().scrollOffset() < table().maximumScrollOffset(); ++i)
+        scroll(-3, false);
+    EXPECT_DOUBLE_EQ(table().scrollOffset(), table().maximumScrollOffset());
+    ASSERT_NE(cell(4), nullptr);
+    const auto last = cell(4)->convertRectToView(cell(4)->bounds(), &table());
+    EXPECT_GE(last.minY(), 0);
+    EXPECT_LE(last.maxY(), visibleTop + 0.5);
+    EXPECT_EQ(cell(0), nullptr); // scrolled out above the title bar
+
+    // At the end of its track the knob lies above the rows, dark on their light ground.
+    const auto knob = table().scrollIndicatorFrame();
+    ASSERT_FALSE(knob.isEmpty());
+    EXPECT_NEAR(knob.minY(), 2, 0.5);
+    EXPECT_LE(knob.maxY(), visibleTop);
+    const QColor shown = pixel(knob.center());
+    clock.advance(1);
+    EXPECT_FALSE(table().scrollIndicatorShown());
+    EXPECT_TRUE(table().scrollIndicatorFrame().isEmpty());
+    const QColor hidden = pixel(knob.center());
+    EXPECT_LT(shown.lightness() + 40, hidden.lightness());
+
+    // A touchpad's points; past the top the first row stops under the title bar.
+    const double before = table().scrollOffset();
+    scroll(30, true);
+    EXPECT_DOUBLE_EQ(table().scrollOffset(), before - 30);
+    scroll(1000, true);
+    EXPECT_DOUBLE_EQ(table().scrollOffset(), 0);
+    ASSERT_NE(cell(0), nullptr);
+    EXPECT_NEAR(cell(0)->convertRectToView(cell(0)->bounds(), &table()).maxY(), visibleTop, 0.5);
+}
+
+// A flash shows the scroll bar only where there is something to scroll.
+TEST_F(ListController, FlashedScrollBarsShowOnlyOverMoreRowsThanFit)
+{
+    addTimer(600);
+    show();
+    settle();
+    table().flashScrollers();
+    EXPECT_FALSE(table().scrollIndicatorShown());
+    for (int i = 0; i < 4; ++i)
+        addTimer(700 + i * 60);
+    list.reloadTableViewData();
+    table().flashScrollers();
+    EXPECT_TRUE(table().scrollIndicatorShown());
+    EXPECT_FALSE(table().scrollIndicatorFrame().isEmpty());
+    clock.advance(1);
+    EXPECT_FALSE(table().scrollIndicatorShown());
+}
+
 TEST_F(ListController, FollowsTheActiveStoreAfterItsChangeReport)
 {
     addTimer(600);

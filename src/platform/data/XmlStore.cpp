@@ -1,10 +1,11 @@
 #include "platform/data/XmlStore.h"
 
+#include "platform/foundation/Files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -778,33 +779,12 @@ Result<std::vector<StoredObject>> XmlStore::read(const QString& path, const Obje
 
 Status XmlStore::write(const QString& path, const ObjectModel& model, const std::vector<StoredObject>& objects)
 {
-    const QString name = QFileInfo(path).fileName();
-    const QByteArray data = serialize(model, objects);
-    QSaveFile file(path);
-    auto failed = [&](const QString& reason) {
-        file.cancelWriting();
-        return fileError(FileWriteUnknown, QStringLiteral("The file “%1” couldn’t be saved.").arg(name), reason, path);
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (file.write(data) != data.size())
-        return failed(file.errorString());
-    if (!file.flush())
-        return failed(file.errorString());
-    // The data must be on the disk before the rename makes it the store.
-    if (::fsync(file.handle()) != 0)
-        return failed(QString::fromLocal8Bit(::strerror(errno)));
-    if (!file.commit())
-        return fileError(FileWriteUnknown, QStringLiteral("The file “%1” couldn’t be saved.").arg(name),
-                         file.errorString(), path);
-    // And the rename itself.
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return Status::success();
+    const Status written = foundation::writeFileAtomically(path, serialize(model, objects));
+    if (written.ok())
+        return written;
+    return fileError(FileWriteUnknown, QStringLiteral("The file “%1” couldn’t be saved.").arg(QFileInfo(path).fileName()),
+                     written.error().failureReason, path)
+        .withUnderlying(written.error());
 }
 
 } // namespace platform::data

@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -18,6 +19,8 @@ namespace platform::foundation {
 
 namespace {
 
+const QString kIdentifier = QStringLiteral("io.tessaly.Quillory");
+
 BundleInfo compiledIn()
 {
     BundleInfo info;
@@ -25,7 +28,7 @@ BundleInfo compiledIn()
     info.displayName = QStringLiteral("Quillory");
     info.shortVersion = QStringLiteral(QUILLORY_VERSION);
     info.buildNumber = QStringLiteral(QUILLORY_BUILD);
-    info.identifier = QStringLiteral("io.tessaly.Quillory");
+    info.identifier = kIdentifier;
     return info;
 }
 
@@ -86,8 +89,14 @@ QString Bundle::executablePath()
 
 QString Bundle::operatingSystemName()
 {
-    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        QFile file(QString::fromLatin1(path));
+    return operatingSystemName({QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")});
+}
+
+QString Bundle::operatingSystemName(const QStringList& files)
+{
+    // os-release(5): the first file that exists is used alone.
+    for (const QString& path : files) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
         QTextStream stream(&file);
@@ -99,8 +108,33 @@ QString Bundle::operatingSystemName()
                     return value;
             }
         }
+        break;
     }
     return QStringLiteral("Linux");
+}
+
+QString Bundle::baseFolder(Folder kind)
+{
+    const char* variable = "XDG_DATA_HOME";
+    QString fallback = QStringLiteral("/.local/share");
+    if (kind == Folder::Config) {
+        variable = "XDG_CONFIG_HOME";
+        fallback = QStringLiteral("/.config");
+    } else if (kind == Folder::State) {
+        variable = "XDG_STATE_HOME";
+        fallback = QStringLiteral("/.local/state");
+    }
+    // The base directory rules: a relative value is to be ignored.
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return QDir::homePath() + fallback;
+}
+
+QString Bundle::folder(Folder kind)
+{
+    const std::optional<QString> identifier = main().identifier;
+    return baseFolder(kind) + QLatin1Char('/') + (identifier && !identifier->isEmpty() ? *identifier : kIdentifier);
 }
 
 } // namespace platform::foundation

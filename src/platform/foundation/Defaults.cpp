@@ -1,5 +1,7 @@
 #include "platform/foundation/Defaults.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -143,10 +144,7 @@ std::optional<QJsonValue> fromVariant(const QVariant& value)
 
 QString defaultFilePath()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/io.tessaly.Quillory/defaults.json");
+    return Bundle::folder(Bundle::Folder::Config) + QStringLiteral("/defaults.json");
 }
 
 enum class LoadState { Missing, Loaded, Damaged };
@@ -298,11 +296,12 @@ struct Defaults::Impl {
     void write(Change change)
     {
         std::lock_guard guard(writeMutex);
-        const QFileInfo info(path);
-        QDir().mkpath(info.absolutePath());
+        makeFolders(QFileInfo(path).absolutePath());
         QLockFile lock(path + QStringLiteral(".lock"));
         lock.setStaleLockTime(10000);
         const bool locked = lock.tryLock(5000);
+        if (locked) // made with the umask's mode; it names this process and host
+            QFile::setPermissions(path + QStringLiteral(".lock"), QFile::ReadOwner | QFile::WriteOwner);
         if (!locked)
             SystemLog::write(QStringLiteral("Defaults: %1 is locked by another process; writing anyway").arg(path));
 
@@ -319,14 +318,9 @@ struct Defaults::Impl {
         QJsonObject object;
         for (auto it = current.values.constBegin(); it != current.values.constEnd(); ++it)
             object.insert(it.key(), it.value());
-        QSaveFile file(path);
-        bool ok = file.open(QIODevice::WriteOnly);
-        if (ok) {
-            file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-            ok = file.commit();
-        }
-        if (!ok)
-            SystemLog::write(QStringLiteral("Defaults: cannot write %1: %2").arg(path, file.errorString()));
+        const Status written = writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
+        if (!written.ok())
+            SystemLog::write(QStringLiteral("Defaults: cannot write %1: %2").arg(path, written.error().failureReason));
         if (locked)
             lock.unlock();
         {

@@ -1,5 +1,7 @@
 #include "platform/reminders/EventStore.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -58,14 +59,13 @@ std::optional<QDateTime> dateOf(const DateComponents& c, const QString& zone)
     return QDateTime(day, time);
 }
 
+// The lists are shared with other programs: a file keeps the mode it has.
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* why)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *why = file.errorString();
-        return false;
-    }
-    return true;
+    const Status written = foundation::writeFileAtomically(path, bytes, foundation::FileAccess::Shared);
+    if (!written.ok())
+        *why = written.error().failureReason;
+    return written.ok();
 }
 
 } // namespace
@@ -270,10 +270,35 @@ EventStore::~EventStore()
     d->watcher.reset();
 }
 
+QString EventStore::configPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/io.tessaly.Quillory/reminders.conf");
+}
+
 QString EventStore::defaultRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/io.tessaly.Quillory/reminders");
+    QFile conf(configPath());
+    if (conf.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(conf.readAll()).split(QLatin1Char('\n'));
+        for (const QString& raw : lines) {
+            const QString line = raw.trimmed();
+            if (!line.startsWith(QLatin1String("root")))
+                continue;
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0 || line.left(eq).trimmed() != QLatin1String("root"))
+                continue;
+            QString value = line.mid(eq + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2);
+            if (value == QLatin1String("~") || value.startsWith(QLatin1String("~/")))
+                value = QDir::homePath() + value.mid(1);
+            if (QDir::isAbsolutePath(value))
+                return QDir::cleanPath(value);
+            SystemLog::write(QStringLiteral("Ignoring root=%1 in %2: not an absolute path").arg(value, configPath()));
+        }
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/calendars");
 }
 
 void EventStore::requestAccess(AccessCompletion completion)
@@ -281,10 +306,14 @@ void EventStore::requestAccess(AccessCompletion completion)
     Impl* impl = d.get();
     d->queue->async([impl, completion = std::move(completion)] {
         AccessAuthority::Answer answer = impl->authority->decide();
-        const bool granted = answer.granted && !answer.error;
+        bool granted = answer.granted && !answer.error;
+        // Our own folders are made; a sync tool's are its own. One that cannot be made
+        // leaves nothing to read or write: no access.
         for (const SourceFolder& s : impl->sources) {
-            if (granted && !QDir().mkpath(s.path) && !answer.error)
+            if (granted && s.source.type == Source::Type::Local && !QDir().mkpath(s.path)) {
                 answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), s.path);
+                granted = false;
+            }
         }
         impl->access = granted ? 1 : -1;
         if (granted) {
@@ -328,9 +357,21 @@ std::optional<Calendar> EventStore::calendarWithIdentifier(const QString& identi
 
 std::optional<Calendar> EventStore::defaultCalendarForNewReminders() const
 {
-    if (d->defaultCalendar.isEmpty())
+    const std::vector<Calendar> lists = calendars();
+    if (!d->defaultCalendar.isEmpty()) {
+        for (const Calendar& c : lists)
+            if (c.identifier == d->defaultCalendar)
+                return c;
         return std::nullopt;
-    return calendarWithIdentifier(d->defaultCalendar);
+    }
+    // The first list of the first synced account that has one, else the first local list.
+    for (const Source::Type type : {Source::Type::Synced, Source::Type::Local})
+        for (const SourceFolder& s : d->sources)
+            if (s.source.type == type)
+                for (const Calendar& c : lists)
+                    if (c.sourceIdentifier == s.source.identifier)
+                        return c;
+    return std::nullopt;
 }
 
 Result<Calendar> EventStore::createCalendar(const QString& title, const QString& sourceIdentifier)

@@ -34,7 +34,9 @@ public:
     };
     struct Options {
         std::vector<SourceFolder> sources; // empty: one local source at defaultRoot()
-        QString defaultCalendarIdentifier; // for new reminders; empty = none
+        // For new reminders; empty: the first list of the first synced account that has
+        // one, else the first local list.
+        QString defaultCalendarIdentifier;
         std::unique_ptr<AccessAuthority> authority; // null: granting
     };
     // Creation touches nothing on disk.
@@ -43,8 +45,11 @@ public:
     EventStore(const EventStore&) = delete;
     EventStore& operator=(const EventStore&) = delete;
 
-    // $XDG_DATA_HOME/io.tessaly.Quillory/reminders
+    // The local account's folder: the root= line of configPath(), else
+    // $XDG_DATA_HOME/calendars (where todoman and vdirsyncer keep lists by default).
     static QString defaultRoot();
+    // $XDG_CONFIG_HOME/io.tessaly.Quillory/reminders.conf
+    static QString configPath();
 
     using AccessCompletion = std::function<void(bool granted, std::optional<Error> error)>;
     void requestAccess(AccessCompletion completion);

@@ -202,6 +202,11 @@ std::optional<Reminder> parse(const QByteArray& bytes, QString* why)
     r.completed = icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED;
     if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY))
         r.completionDate = utcDateOf(icalproperty_get_completed(p));
+    if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_CREATED_PROPERTY)) {
+        const icaltimetype t = icalproperty_get_created(p);
+        if (!icaltime_is_null_time(t) && icaltime_is_valid_time(t))
+            r.creationDate = utcDateOf(t);
+    }
     r.origin = Reminder::Origin{QString(), QString(), bytes};
     return r;
 }

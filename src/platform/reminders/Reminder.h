@@ -47,6 +47,7 @@ struct Reminder {
     std::optional<std::vector<Alarm>> alarms;
     bool completed = false;
     std::optional<QDateTime> completionDate;
+    std::optional<QDateTime> creationDate; // CREATED; read only
 
     // Where it was read from: the file keeps its name, and its unknown parts survive a save.
     struct Origin {

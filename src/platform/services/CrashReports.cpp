@@ -1,6 +1,7 @@
 #include "platform/services/CrashReports.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,14 +98,6 @@ void crashHandler(int sig)
     ::raise(sig);
 }
 
-QString stateHome()
-{
-    const QString env = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!env.isEmpty() && QDir::isAbsolutePath(env))
-        return env;
-    return QDir::homePath() + QStringLiteral("/.local/state");
-}
-
 } // namespace
 
 CrashReports& CrashReports::shared()
@@ -115,7 +108,7 @@ CrashReports& CrashReports::shared()
 
 QString CrashReports::logFilePath()
 {
-    return stateHome() + QStringLiteral("/io.tessaly.Quillory/crash.log");
+    return foundation::Bundle::folder(foundation::Bundle::Folder::State) + QStringLiteral("/crash.log");
 }
 
 bool CrashReports::configure(const QString& token)
@@ -137,7 +130,7 @@ bool CrashReports::start()
     const QByteArray encoded = QFile::encodeName(path);
     if (encoded.size() >= qsizetype(sizeof g_logPath))
         return false;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (foundation::makeFolders(QFileInfo(path).absolutePath()) != 0)
         return false;
     std::memcpy(g_logPath, encoded.constData(), size_t(encoded.size()) + 1);
 

@@ -116,7 +116,7 @@ public:
     void setFrameOrigin(graphics::Point origin);
     void setFrameTopLeftPoint(graphics::Point topLeft);
     void setContentSize(graphics::Size size);
-    // Centres the window on its screen, a little above the middle.
+    // Centres the window on the main screen's work area, a little above the middle.
     void center();
 
     // Ordering and key state.
@@ -163,6 +163,8 @@ public:
     // may send synthesized ones. Mouse locations are the window's y-up coordinates.
     void sendMouseEvent(const MouseEvent& event);
     void sendKeyEvent(const KeyEvent& event);
+    // To the view under the pointer, which passes it up its responder chain.
+    void sendScrollWheelEvent(const ScrollWheelEvent& event);
     void sendInputMethodEvent(const InputMethodEvent& event);
     // The first responder's caret moved: the input method's candidate window follows it.
     void inputMethodCursorChanged();
@@ -214,6 +216,7 @@ private:
     void detachContent();
     void scheduleDisplay();
     void applyNativeFlags();
+    void applySizeLimits();
     void nativeGeometryChanged(const graphics::Rect& frame);
     void nativeFocusChanged(bool active);
     void updateTrackingAreas(const MouseEvent& event, bool pointerInside, bool keyOnlyChanged);

@@ -1,6 +1,8 @@
 #include "platform/usernotifications/UserNotificationCenter.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/usernotifications/DBusNotificationServer.h"
 
@@ -11,12 +13,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <atomic>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace platform::usernotifications {
 
@@ -163,10 +163,7 @@ Error stateError(const QString& path, const QString& reason)
 
 QString UserNotificationCenter::standardStatePath()
 {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/io.tessaly.Quillory/notifications.json");
+    return foundation::Bundle::folder(foundation::Bundle::Folder::State) + QStringLiteral("/notifications.json");
 }
 
 UserNotificationCenter::UserNotificationCenter(Options options)
@@ -624,24 +621,16 @@ Status UserNotificationCenter::save() const
     }
     data += "]}\n";
 
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const int code = foundation::makeFolders(folder); code != 0)
         return Error::make(QStringLiteral("UserNotificationsErrorDomain"), 512,
-                           QStringLiteral("The folder “%1” couldn’t be made.").arg(info.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()
-        || ::fsync(file.handle()) != 0 || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+                           QStringLiteral("The folder “%1” couldn’t be made.").arg(folder),
+                           QString::fromLocal8Bit(std::strerror(code)));
+    const Status written = foundation::writeFileAtomically(path, data);
+    if (!written.ok())
         return Error::make(QStringLiteral("UserNotificationsErrorDomain"), 512,
-                           QStringLiteral("The notification schedule couldn’t be saved."), reason);
-    }
-    const QByteArray dir = QFile::encodeName(info.absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+                           QStringLiteral("The notification schedule couldn’t be saved."), written.error().failureReason)
+            .withUnderlying(written.error());
     return Status::success();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/data/PersistentStoreCoordinator.h"
 #include "platform/data/TestModel.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "support/FailingDevice.h"
 #include "support/ManualClockFixture.h"
 
 #include <QDir>
@@ -144,6 +145,39 @@ TEST_F(Store, AFailedSaveReportsAndKeepsThePendingChanges)
     EXPECT_TRUE(context->save().ok()); // the same changes go through once the disk takes them
     open();
     EXPECT_EQ(fetchNames(), (QStringList{"first", "second"}));
+}
+
+TEST_F(Store, ASaveOnADiskThatFailsPartWayKeepsTheOldStoreWhole)
+{
+    for (int i = 0; i < 20; ++i)
+        add(QStringLiteral("kept %1").arg(i));
+    ASSERT_TRUE(context->save().ok());
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    add(QStringLiteral("new"));
+
+    const std::size_t size = std::size_t(old.size());
+    for (const std::size_t limit : {std::size_t(0), std::size_t(1), size / 3, size / 2, size - 1, size}) {
+        SCOPED_TRACE(limit);
+        testsupport::FailingDevice device(limit);
+        const Status saved = context->save();
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().code, XmlStore::FileWriteUnknown);
+        EXPECT_EQ(saved.error().userInfo.value(QStringLiteral("path")).toString(), path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        file.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Items.storedata")});
+    }
+    {
+        testsupport::FailingDevice flushFails(testsupport::FailingDevice::unlimited, true);
+        EXPECT_FALSE(context->save().ok());
+    }
+    ASSERT_TRUE(context->save().ok());
+    open();
+    EXPECT_EQ(fetchNames().size(), 21);
 }
 
 TEST_F(Store, KillingTheWriterMidSaveLeavesAWholeStore)

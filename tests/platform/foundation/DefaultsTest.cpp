@@ -1,5 +1,6 @@
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/SystemLog.h"
+#include "support/FailingDevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,31 @@ TEST_F(DefaultsFile, AbsentValuesAndRegistrationDomain)
     // Registration never reaches the file.
     EXPECT_FALSE(fileObject().contains("io.tessaly.Quillory.FirstLaunch"));
     EXPECT_TRUE(logs().isEmpty());
+}
+
+TEST_F(DefaultsFile, AWriteOnADiskThatFailsPartWayKeepsTheOldFileWhole)
+{
+    {
+        Defaults defaults(path);
+        for (int i = 0; i < 10; ++i)
+            defaults.setInteger(QStringLiteral("k.%1").arg(i), i);
+    }
+    const QByteArray old = readRaw();
+    const std::size_t size = std::size_t(old.size());
+    for (const std::size_t limit : {std::size_t(0), std::size_t(1), size / 2, size - 1, size}) {
+        SCOPED_TRACE(limit);
+        Defaults defaults(path);
+        const qsizetype before = logs().filter(QStringLiteral("cannot write")).size();
+        testsupport::FailingDevice device(limit);
+        defaults.setString(QStringLiteral("k.new"), QStringLiteral("a longer value than any of the others"));
+        EXPECT_EQ(logs().filter(QStringLiteral("cannot write")).size(), before + 1);
+        EXPECT_EQ(readRaw(), old);
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("defaults.json*")}, QDir::Files),
+                  QStringList{QStringLiteral("defaults.json")});
+    }
+    Defaults again(path);
+    EXPECT_EQ(again.integerForKey(QStringLiteral("k.9")), 9);
+    EXPECT_FALSE(again.stringForKey(QStringLiteral("k.new")).has_value());
 }
 
 TEST_F(DefaultsFile, WritesAreSeenAtOnceAndPersistAcrossInstances)

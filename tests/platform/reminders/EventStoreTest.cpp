@@ -416,3 +416,59 @@ TEST_F(EventStoreTest, ListsBelongToTheAccountWhoseFolderHoldsThem)
     EXPECT_FALSE(store->calendarWithIdentifier(local.identifier));
     EXPECT_FALSE(store->removeCalendar(local, true).ok());
 }
+
+TEST_F(EventStoreTest, TheLocalRootIsTheSharedCalendarsFolderOrTheOneTheConfigNames)
+{
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME"), previousData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
+    const QString conf = m_dir.path() + "/config/io.tessaly.Quillory/reminders.conf";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(conf).path()));
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> text;
+        QString want;
+    };
+    const Case cases[] = {
+        {"no config", std::nullopt, m_dir.path() + "/data/calendars"},
+        {"root line", "# lists\nroot = " + (m_dir.path() + "/todo/").toUtf8() + "\n", m_dir.path() + "/todo"},
+        {"quoted, from home", "root=\"~/lists\"\n", QDir::homePath() + "/lists"},
+        {"relative is ignored", "root=lists\n", m_dir.path() + "/data/calendars"},
+        {"other keys only", "rooted=/x\n", m_dir.path() + "/data/calendars"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(conf);
+        if (c.text)
+            writeFile(conf, *c.text);
+        EXPECT_EQ(EventStore::defaultRoot(), c.want);
+    }
+    qputenv("XDG_CONFIG_HOME", previousConfig);
+    qputenv("XDG_DATA_HOME", previousData);
+}
+
+TEST_F(EventStoreTest, ARootThatCannotBeMadeIsNoAccess)
+{
+    writeFile(m_dir.path() + "/file", "x");
+    EventStore::Options o;
+    o.sources.push_back({Source{"local", "Local", Source::Type::Local}, m_dir.path() + "/file/calendars"});
+    EventStore store(std::move(o));
+    std::promise<std::pair<bool, bool>> answered;
+    store.requestAccess([&](bool granted, std::optional<Error> e) { answered.set_value({granted, bool(e)}); });
+    const auto [granted, withError] = answered.get_future().get();
+    EXPECT_FALSE(granted);
+    EXPECT_TRUE(withError);
+    EXPECT_FALSE(store.hasAccess());
+    EXPECT_FALSE(store.createCalendar("Quillory", "local").ok());
+}
+
+TEST_F(EventStoreTest, NewRemindersGoToTheFirstSyncedListElseTheFirstLocalOne)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    EXPECT_FALSE(store->defaultCalendarForNewReminders());
+    const Calendar local = makeList(*store, "Home");
+    EXPECT_EQ(store->defaultCalendarForNewReminders()->identifier, local.identifier);
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/synced/work"));
+    EXPECT_EQ(store->defaultCalendarForNewReminders()->identifier, "work");
+}

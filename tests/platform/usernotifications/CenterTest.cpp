@@ -3,6 +3,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/usernotifications/DBusNotificationServer.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
+#include "support/FailingDevice.h"
 #include "support/ManualClockFixture.h"
 
 #include <QDir>
@@ -419,6 +420,37 @@ TEST_F(Center, ADamagedScheduleIsReportedAndKeptAside)
     QFile kept(QFileInfo(statePath()).absolutePath() + QLatin1Char('/') + aside.front());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), damaged);
+}
+
+TEST_F(Center, AScheduleSavedOnADiskThatFailsPartWayKeepsTheOldFileWhole)
+{
+    start(false);
+    for (int i = 0; i < 5; ++i)
+        center->scheduleNotification(timerNotification(QString::number(i), clock.now().addSecs(600 + i)));
+    clock.runPosted();
+    QFile file(statePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+
+    const std::size_t size = std::size_t(old.size());
+    for (const std::size_t limit : {std::size_t(0), std::size_t(1), size / 2, size - 1, size}) {
+        SCOPED_TRACE(limit);
+        logLines.clear();
+        testsupport::FailingDevice device(limit);
+        center->scheduleNotification(timerNotification(QStringLiteral("new %1").arg(limit), clock.now().addSecs(900)));
+        clock.runPosted();
+        EXPECT_EQ(logLines.filter(QStringLiteral("could not save the schedule")).size(), 1) << logLines.join('\n').toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        file.close();
+        EXPECT_EQ(QDir(QFileInfo(statePath()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("notifications.json")});
+    }
+    center->scheduleNotification(timerNotification(QStringLiteral("last"), clock.now().addSecs(900)));
+    clock.runPosted();
+    center.reset();
+    makeCenter();
+    EXPECT_EQ(center->scheduledCount(), 11u);
 }
 
 TEST(UserNotificationFields, RoundTripAndRefuseWrongTypes)
