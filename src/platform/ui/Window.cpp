@@ -11,6 +11,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QBackingStore>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -172,6 +173,9 @@ protected:
         case QEvent::Wheel:
             wheel(static_cast<QWheelEvent*>(event));
             return true;
+        case QEvent::Enter:
+            entered(static_cast<QEnterEvent*>(event));
+            break;
         case QEvent::Leave:
             m_owner.pointerLeft();
             break;
@@ -223,7 +227,7 @@ protected:
     }
 
 private:
-    void mouse(QMouseEvent* qt)
+    MouseEvent located(const QSinglePointEvent* qt)
     {
         MouseEvent event;
         event.window = &m_owner;
@@ -231,6 +235,21 @@ private:
         event.locationInWindow = QtCoordinates(height()).fromQt(qt->position());
         event.locationOnScreen = screenSpace().fromQt(qt->globalPosition());
         event.modifiers = ModifierFlags::fromQt(int(qt->modifiers()));
+        return event;
+    }
+
+    // A pointer that arrives in one jump sends no motion after its enter: the tracking
+    // areas under it hear of it now.
+    void entered(QEnterEvent* qt)
+    {
+        MouseEvent event = located(qt);
+        event.type = MouseEvent::Type::MouseEntered;
+        m_owner.sendMouseEvent(event);
+    }
+
+    void mouse(QMouseEvent* qt)
+    {
+        MouseEvent event = located(qt);
         const bool right = qt->button() == Qt::RightButton;
         event.buttonNumber = right ? 1 : (qt->button() == Qt::MiddleButton ? 2 : 0);
         switch (qt->type()) {
