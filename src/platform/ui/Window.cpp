@@ -6,6 +6,7 @@
 #include "platform/layers/Renderer.h"
 #include "platform/layers/RectUnion.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -268,6 +269,9 @@ private:
             break;
         default:
             event.type = (qt->buttons() & Qt::LeftButton) ? MouseEvent::Type::LeftMouseDragged : MouseEvent::Type::MouseMoved;
+            // The jump of our own warp is no motion of the user's.
+            if (Pointer::current().isWarpMotion(event.locationOnScreen))
+                return;
             break;
         }
         m_owner.sendMouseEvent(event);
@@ -376,6 +380,7 @@ std::vector<Window*> Window::allWindows() { return liveWindows(); }
 Window* Window::keyWindow() { return keyWindowRef().get(); }
 void Window::setSystemHooks(WindowSystemHooks* hooks) { hooksRef() = hooks; }
 WindowSystemHooks* Window::systemHooks() { return hooksRef(); }
+bool Window::isCompositing() { return !hooksRef() || hooksRef()->isCompositing(); }
 
 quintptr Window::nativeWindowId() const
 {
