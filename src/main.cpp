@@ -12,6 +12,15 @@ int main(int argc, char** argv)
     // Written before anything else, whatever enableLogging says.
     quillory::writeStartupLine();
 
+    // One instance per store: a second start leaves everything to the first, so no
+    // instance writes its copy of the timers over the other's.
+    const auto instance = quillory::takeInstanceLock();
+    if (!instance)
+        return 0;
+    // No other writer now: what an interrupted save left can go, and our folders are
+    // made private before anything is written into them.
+    quillory::tidyProgramFolders();
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     quillory::installTranslations();

@@ -63,6 +63,11 @@ QString CoreDataStack::standardStorePath()
     return foundation::Bundle::folder(foundation::Bundle::Folder::Data) + QLatin1Char('/') + storeFileName;
 }
 
+QString CoreDataStack::standardStoreLockPath()
+{
+    return foundation::lockPathFor(standardStorePath());
+}
+
 void CoreDataStack::setApplicationDocumentsDirectory(const QString& directory)
 {
     m_directory = directory;
@@ -137,6 +142,8 @@ std::unique_ptr<PersistentStoreCoordinator> CoreDataStack::openStore()
     } else if (!S_ISDIR(info.st_mode)) {
         failureReason = QStringLiteral("Expected a folder to store application data, found a file ") + folder + QStringLiteral(".");
         mustFail = true;
+        // The store is not opened in it: its own error would only repeat this one.
+        goOn = false;
     }
 
     if (goOn) {

@@ -29,6 +29,8 @@ public:
     const QString& applicationDocumentsDirectory();
     // The store file in the standard folder.
     static QString standardStorePath();
+    // The lock every writer of the standard store holds (one instance per store).
+    static QString standardStoreLockPath();
     void setApplicationDocumentsDirectory(const QString& directory);
     std::shared_ptr<const platform::data::ObjectModel> managedObjectModel();
     void setManagedObjectModel(std::shared_ptr<const platform::data::ObjectModel> model);

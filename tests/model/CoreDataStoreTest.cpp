@@ -402,6 +402,25 @@ TEST_F(Store, TheNewestTimerIsEditedOrDeletedByCreationDate)
     EXPECT_EQ(model->numberOfTimers(), 1);
 }
 
+// A newest timer whose record holds no notification still keeps the description given
+// to it: it is saved at once like every other edit, not left for a later save.
+TEST_F(Store, ADescriptionGivenToATimerWithoutNotificationIsSavedAtOnce)
+{
+    open().addTimer(QStringLiteral("tea"), in(0), in(60));
+    auto timer = std::dynamic_pointer_cast<Timer>(model->arrayController()->objectAtArrangedObjectIndex(0));
+    timer->setValue(TimerKeys::notification, QVariant());
+    model->save();
+    restart();
+    ASSERT_FALSE(notificationAt(0));
+
+    model->editNewestTimer(QStringLiteral("quick"), std::nullopt);
+    restart();
+    timer = std::dynamic_pointer_cast<Timer>(model->arrayController()->objectAtArrangedObjectIndex(0));
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->timer_description(), QStringLiteral("quick"));
+    EXPECT_FALSE(timer->timer_notification());
+}
+
 TEST_F(Store, ReportsReachTheDelegateAfterChangesAndABatchOnlyAtItsSave)
 {
     open();
@@ -434,10 +453,19 @@ TEST_F(Store, AFileWhereTheFolderShouldBeIsReportedAndStops)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    EXPECT_THROW(open(), FatalStopped);
+    std::string stopped;
+    try {
+        open();
+    } catch (const FatalStopped& stop) {
+        stopped = stop.what();
+    }
 
     ASSERT_EQ(presenter.errors.size(), 1u);
     const platform::Error& e = presenter.errors.front();
+    // One reason, not also the store's own "doesn't exist" about a folder that is a file.
+    EXPECT_FALSE(e.underlying);
+    EXPECT_NE(stopped.find("found a file"), std::string::npos) << stopped;
+    EXPECT_EQ(stopped.find("exist"), std::string::npos) << stopped;
     EXPECT_EQ(e.domain, QStringLiteral("YOUR_ERROR_DOMAIN"));
     EXPECT_EQ(e.code, 9999);
     EXPECT_EQ(e.localizedDescription, QStringLiteral("Failed to initialize the application's saved data"));

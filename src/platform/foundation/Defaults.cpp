@@ -300,6 +300,8 @@ struct Defaults::Impl {
         QLockFile lock(path + QStringLiteral(".lock"));
         lock.setStaleLockTime(10000);
         const bool locked = lock.tryLock(5000);
+        if (locked) // made with the umask's mode; it names this process and host
+            QFile::setPermissions(path + QStringLiteral(".lock"), QFile::ReadOwner | QFile::WriteOwner);
         if (!locked)
             SystemLog::write(QStringLiteral("Defaults: %1 is locked by another process; writing anyway").arg(path));
 

@@ -2,14 +2,20 @@
 // add [--without-schedule] <seconds> <description>: stores a timer due that many seconds
 //   from now, as the program does when a drag ends, with its notification in the
 //   program's schedule file or (a schedule that was lost) without.
-// list: one line per timer, "timer <due ms> <start ms> <description>", in store order.
+//   Takes the store's lock like the program, so it fails while the program runs.
+// list: one line per timer, "timer <due ms> <start ms> <description>", in store order;
+//   it only reads, without the lock.
 #include "model/CoreDataManager.h"
+#include "model/CoreDataStack.h"
+#include "platform/foundation/Files.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 using platform::usernotifications::UserNotificationCenter;
 
@@ -40,6 +46,17 @@ int main(int argc, char** argv)
     const double seconds = add ? args[1].toDouble(&ok) : 0;
     if (!list && !ok)
         return usage();
+
+    std::optional<platform::foundation::FileLock> lock;
+    if (add) {
+        const QString lockPath = quillory::CoreDataStack::standardStoreLockPath();
+        platform::foundation::makeFolders(QFileInfo(lockPath).absolutePath());
+        lock.emplace(lockPath);
+        if (!lock->isLocked()) {
+            std::fprintf(stderr, "e2e_store_tool: the store is in use (%s); nothing added\n", qPrintable(lock->failure()));
+            return 1;
+        }
+    }
 
     // Nothing is shown from here: the centre only keeps the schedule file, and only
     // when a timer is added with it.
