@@ -280,6 +280,7 @@ void CoreDataManager::editNewestTimer(const QString& description, const std::opt
     timer->setTimer_description(description);
     auto notification = timer->timer_notification();
     if (!notification) {
+        // Nothing to schedule, but the new description is kept at once like any edit.
         quillory::saveContext(managedObjectContext());
         sortTimers();
         return;

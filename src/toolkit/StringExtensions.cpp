@@ -27,18 +27,14 @@ bool isQueryAllowed(char16_t c)
     }
 }
 
-} // namespace
-
-bool isBlank(const QString& text)
+bool isUnreserved(char16_t c)
 {
-    for (QChar c : text) {
-        if (!isBlankCharacter(c))
-            return false;
-    }
-    return true;
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+           c == u'.' || c == u'_' || c == u'~';
 }
 
-std::optional<QString> queryEncoded(const QString& text)
+// Percent-encodes, as UTF-8, every character `keep` does not allow.
+std::optional<QString> percentEncoded(const QString& text, bool (*keep)(char16_t))
 {
     static const char hex[] = "0123456789ABCDEF";
     QString out;
@@ -46,7 +42,7 @@ std::optional<QString> queryEncoded(const QString& text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (isQueryAllowed(c)) {
+        if (keep(c)) {
             out.append(QChar(c));
             continue;
         }
@@ -68,6 +64,27 @@ std::optional<QString> queryEncoded(const QString& text)
         }
     }
     return out;
+}
+
+} // namespace
+
+bool isBlank(const QString& text)
+{
+    for (QChar c : text) {
+        if (!isBlankCharacter(c))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> queryEncoded(const QString& text)
+{
+    return percentEncoded(text, isQueryAllowed);
+}
+
+std::optional<QString> componentEncoded(const QString& text)
+{
+    return percentEncoded(text, isUnreserved);
 }
 
 std::optional<QUrl> queryEncodedURL(const QString& text)

@@ -19,6 +19,10 @@ bool isBlank(const QString& text);
 // digits and -._~!$&'()*+,;=:@/?): a blank becomes %20, never "+", and "%" becomes
 // %25. None for a text that is not valid Unicode (a lone surrogate).
 std::optional<QString> queryEncoded(const QString& text);
+// Percent-encodes everything but RFC 3986's unreserved characters (ASCII letters,
+// digits and -._~): for one value inside a query, where "&", "=", "+" and "#" must not
+// act. None for a text that is not valid Unicode.
+std::optional<QString> componentEncoded(const QString& text);
 // The URL parsed from queryEncoded(); none when encoding or parsing fails.
 std::optional<QUrl> queryEncodedURL(const QString& text);
 

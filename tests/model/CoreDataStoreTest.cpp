@@ -402,6 +402,25 @@ TEST_F(Store, TheNewestTimerIsEditedOrDeletedByCreationDate)
     EXPECT_EQ(model->numberOfTimers(), 1);
 }
 
+// A newest timer whose record holds no notification still keeps the description given
+// to it: it is saved at once like every other edit, not left for a later save.
+TEST_F(Store, ADescriptionGivenToATimerWithoutNotificationIsSavedAtOnce)
+{
+    open().addTimer(QStringLiteral("tea"), in(0), in(60));
+    auto timer = std::dynamic_pointer_cast<Timer>(model->arrayController()->objectAtArrangedObjectIndex(0));
+    timer->setValue(TimerKeys::notification, QVariant());
+    model->save();
+    restart();
+    ASSERT_FALSE(notificationAt(0));
+
+    model->editNewestTimer(QStringLiteral("quick"), std::nullopt);
+    restart();
+    timer = std::dynamic_pointer_cast<Timer>(model->arrayController()->objectAtArrangedObjectIndex(0));
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->timer_description(), QStringLiteral("quick"));
+    EXPECT_FALSE(timer->timer_notification());
+}
+
 TEST_F(Store, ReportsReachTheDelegateAfterChangesAndABatchOnlyAtItsSave)
 {
     open();

@@ -4,12 +4,16 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/layers/Animation.h"
+#include "platform/services/Appearance.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "support/Contrast.h"
 #include "toolkit/ClockView.h"
 #include "toolkit/TimeFormatter.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 using namespace timerlisttest;
 using platform::foundation::Defaults;
@@ -317,6 +321,86 @@ TEST_F(ListController, FlashScrollsARowBelowTheVisibleAreaIntoView)
     EXPECT_NE(cell(6)->layer().presentation().backgroundColor, before);
 }
 
+// Five timers, three rows in sight: the wheel and the touchpad move the rows under the
+// title bar, the last row comes fully into view, and the overlay scroll bar shows above
+// the rows while the list scrolls.
+TEST_F(ListController, TheWheelAndTheTouchpadReachTheLastRowWithTheScrollBarShown)
+{
+    for (int i = 0; i < 5; ++i)
+        addTimer(600 + i * 60);
+    show();
+    settle();
+    platform::ui::Window& window = popover.window();
+    const auto tableFrame = table().convertRectToView(table().bounds(), nullptr);
+    const platform::graphics::Point over(tableFrame.midX(), tableFrame.minY() + 30);
+    const auto scroll = [&](double deltaY, bool precise) {
+        platform::ui::ScrollWheelEvent event;
+        event.locationInWindow = over;
+        event.scrollingDeltaY = deltaY;
+        event.hasPreciseScrollingDeltas = precise;
+        window.sendScrollWheelEvent(event);
+    };
+    const auto pixel = [&](platform::graphics::Point inTable) {
+        const QImage image = window.renderToImage();
+        const auto p = table().convertPointToView(inTable, nullptr);
+        return image.pixelColor(int(p.x), int(image.height() - p.y));
+    };
+    ASSERT_EQ(table().rowsWithViews().front(), 0);
+    EXPECT_EQ(cell(4), nullptr);
+    const double visibleTop = table().bounds().height() - TableViewController::titleBarHeight;
+
+    scroll(-1, false); // one line of a wheel's notch
+    EXPECT_DOUBLE_EQ(table().scrollOffset(), platform::ui::TableView::lineScroll);
+    EXPECT_TRUE(table().scrollIndicatorShown());
+    for (int i = 0; i < 10 && table().scrollOffset() < table().maximumScrollOffset(); ++i)
+        scroll(-3, false);
+    EXPECT_DOUBLE_EQ(table().scrollOffset(), table().maximumScrollOffset());
+    ASSERT_NE(cell(4), nullptr);
+    const auto last = cell(4)->convertRectToView(cell(4)->bounds(), &table());
+    EXPECT_GE(last.minY(), 0);
+    EXPECT_LE(last.maxY(), visibleTop + 0.5);
+    EXPECT_EQ(cell(0), nullptr); // scrolled out above the title bar
+
+    // At the end of its track the knob lies above the rows, dark on their light ground.
+    const auto knob = table().scrollIndicatorFrame();
+    ASSERT_FALSE(knob.isEmpty());
+    EXPECT_NEAR(knob.minY(), 2, 0.5);
+    EXPECT_LE(knob.maxY(), visibleTop);
+    const QColor shown = pixel(knob.center());
+    clock.advance(1);
+    EXPECT_FALSE(table().scrollIndicatorShown());
+    EXPECT_TRUE(table().scrollIndicatorFrame().isEmpty());
+    const QColor hidden = pixel(knob.center());
+    EXPECT_LT(shown.lightness() + 40, hidden.lightness());
+
+    // A touchpad's points; past the top the first row stops under the title bar.
+    const double before = table().scrollOffset();
+    scroll(30, true);
+    EXPECT_DOUBLE_EQ(table().scrollOffset(), before - 30);
+    scroll(1000, true);
+    EXPECT_DOUBLE_EQ(table().scrollOffset(), 0);
+    ASSERT_NE(cell(0), nullptr);
+    EXPECT_NEAR(cell(0)->convertRectToView(cell(0)->bounds(), &table()).maxY(), visibleTop, 0.5);
+}
+
+// A flash shows the scroll bar only where there is something to scroll.
+TEST_F(ListController, FlashedScrollBarsShowOnlyOverMoreRowsThanFit)
+{
+    addTimer(600);
+    show();
+    settle();
+    table().flashScrollers();
+    EXPECT_FALSE(table().scrollIndicatorShown());
+    for (int i = 0; i < 4; ++i)
+        addTimer(700 + i * 60);
+    list.reloadTableViewData();
+    table().flashScrollers();
+    EXPECT_TRUE(table().scrollIndicatorShown());
+    EXPECT_FALSE(table().scrollIndicatorFrame().isEmpty());
+    clock.advance(1);
+    EXPECT_FALSE(table().scrollIndicatorShown());
+}
+
 TEST_F(ListController, FollowsTheActiveStoreAfterItsChangeReport)
 {
     addTimer(600);
@@ -345,5 +429,58 @@ TEST_F(ListController, TitleBarButtonsWaitForTheirAttachment)
     list.actionButton()->performClick();
     EXPECT_EQ(menus, 1);
 }
+
+} // namespace
+
+namespace {
+
+// The list in the light and the dark theme: every text, the rows' and the empty
+// state's too, stands out at least 3:1 from what lies behind it.
+class ListContrast : public ListTest, public ::testing::WithParamInterface<bool> {
+protected:
+    platform::services::FixedAppearance theme{GetParam()};
+    platform::services::ScopedAppearance themeScope{theme};
+
+    QImage image;
+    void render() { image = popover.window().renderToImage(); }
+    double contrastOf(const platform::ui::View* view)
+    {
+        if (!view)
+            return 0;
+        const auto r = view->convertRectToView(view->bounds(), nullptr);
+        return testsupport::textContrast(image, QRect(int(r.x()), int(image.height() - r.maxY()), int(r.width()),
+                                                      int(r.height())));
+    }
+};
+
+TEST_P(ListContrast, EveryTextOfTheRowsStandsOut)
+{
+    addTimer(600, QStringLiteral("tea"));
+    addTimer(900); // the placeholder shows
+    addTimer(-300, QStringLiteral("overdue"));
+    show();
+    settle();
+    render();
+    EXPECT_GE(contrastOf(list.titleLabel()), 3.0);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(cell(row), nullptr);
+        EXPECT_GE(contrastOf(cell(row)->timerLabel()), 3.0);
+        EXPECT_GE(contrastOf(cell(row)->absoluteTimeLabel()), 3.0);
+        EXPECT_GE(contrastOf(cell(row)->descriptionTextField()), 3.0);
+    }
+}
+
+TEST_P(ListContrast, TheEmptyStateStandsOut)
+{
+    show();
+    settle();
+    clock.advance(1);
+    render();
+    EXPECT_GE(contrastOf(list.noTimersLabel()), 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ListContrast, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace

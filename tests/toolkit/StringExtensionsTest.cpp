@@ -59,6 +59,25 @@ TEST(QueryEncoded, LoneSurrogateHasNoEncoding)
     EXPECT_FALSE(queryEncodedURL(QString(QChar(0xD800))).has_value());
 }
 
+TEST(ComponentEncoded, KeepsOnlyTheUnreservedCharacters)
+{
+    const struct {
+        QString text;
+        std::optional<QString> encoded;
+    } cases[] = {
+        {QStringLiteral("Quillory for Linux"), QStringLiteral("Quillory%20for%20Linux")},
+        {QStringLiteral("1 &cc=x@y"), QStringLiteral("1%20%26cc%3Dx%40y")},
+        {QStringLiteral("-._~AZaz09"), QStringLiteral("-._~AZaz09")},
+        {QStringLiteral("!$'()*+,;:/?#[]%"), QStringLiteral("%21%24%27%28%29%2A%2B%2C%3B%3A%2F%3F%23%5B%5D%25")},
+        {QStringLiteral("\n\nVersion 1 (2)\n"), QStringLiteral("%0A%0AVersion%201%20%282%29%0A")},
+        {QStringLiteral("\u00E9"), QStringLiteral("%C3%A9")},
+        {QString(), QString()},
+        {QString(QChar(0xDC00)), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(componentEncoded(c.text), c.encoded) << c.text.toStdString();
+}
+
 TEST(QueryEncodedURL, ParsesTheEncodedAddress)
 {
     const auto url = queryEncodedURL(QStringLiteral("mailto:support+quillory@example.com?subject=A b"));

@@ -89,8 +89,14 @@ QString Bundle::executablePath()
 
 QString Bundle::operatingSystemName()
 {
-    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        QFile file(QString::fromLatin1(path));
+    return operatingSystemName({QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")});
+}
+
+QString Bundle::operatingSystemName(const QStringList& files)
+{
+    // os-release(5): the first file that exists is used alone.
+    for (const QString& path : files) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
         QTextStream stream(&file);
@@ -102,6 +108,7 @@ QString Bundle::operatingSystemName()
                     return value;
             }
         }
+        break;
     }
     return QStringLiteral("Linux");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,8 @@ BundleInfo setMain(BundleInfo info);
 QString executablePath();
 // The operating system's PRETTY_NAME from os-release, or "Linux".
 QString operatingSystemName();
+// The same from the first of `files` that can be read; the others are not looked at.
+QString operatingSystemName(const QStringList& files);
 // The program's own folder of each kind: $XDG_DATA_HOME, $XDG_CONFIG_HOME or
 // $XDG_STATE_HOME (each only when absolute, else its default under HOME), then the
 // identifier ("io.tessaly.Quillory").

@@ -84,6 +84,20 @@ struct MouseEvent {
     bool isBlank() const { return type == Type::None; }
 };
 
+// A turn of the wheel or a swipe on the touchpad. The deltas are y-up: a positive y
+// scrolls towards the top of the content (the wheel turned away from the user). With
+// precise deltas (a touchpad, a smooth wheel) they are points, otherwise lines.
+struct ScrollWheelEvent {
+    // In the window's y-up coordinates.
+    graphics::Point locationInWindow;
+    double scrollingDeltaX = 0;
+    double scrollingDeltaY = 0;
+    bool hasPreciseScrollingDeltas = false;
+    ModifierFlags modifiers;
+    double timestamp = 0;
+    Window* window = nullptr;
+};
+
 // The key's identity, independent of the keyboard layout's characters. Shortcuts are
 // matched on this and the modifiers, never on typed characters.
 enum class Key {

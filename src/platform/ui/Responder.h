@@ -23,6 +23,7 @@ public:
     void mouseEntered(const MouseEvent& event) override;
     void mouseExited(const MouseEvent& event) override;
     void mouseMoved(const MouseEvent& event) override;
+    virtual void scrollWheel(const ScrollWheelEvent& event);
 
     virtual void keyDown(const KeyEvent& event);
     virtual void keyUp(const KeyEvent& event);

@@ -17,6 +17,11 @@ using graphics::Rect;
 namespace {
 constexpr double fadeOutDuration = 0.25;
 constexpr double indicatorDuration = 0.8;
+// How long the scroll bar stays after the last scroll.
+constexpr double scrollingIndicatorDuration = 0.6;
+constexpr double knobWidth = 5;
+constexpr double knobMargin = 2;
+constexpr double minimumKnobLength = 20;
 const QString fadeKey = QStringLiteral("tableRowFadeOut");
 } // namespace
 
@@ -25,6 +30,14 @@ TableView::TableView(const Rect& frame)
     , m_alive(std::make_shared<bool>(true))
 {
     layer().setMasksToBounds(true);
+    // Dark with a light rim, so it shows on light rows and on dark ones alike.
+    m_scroller = layers::Layer::make();
+    m_scroller->setBackgroundColor(graphics::Color(0, 0, 0, 0.45));
+    m_scroller->setBorderColor(graphics::Color(1, 1, 1, 0.5));
+    m_scroller->setBorderWidth(1);
+    m_scroller->setCornerRadius(knobWidth / 2);
+    m_scroller->setHidden(true);
+    layer().addSublayer(m_scroller);
 }
 
 TableView::~TableView()
@@ -129,34 +142,59 @@ void TableView::scrollRowToVisible(int row)
 
 void TableView::flashScrollers()
 {
+    showScrollers(indicatorDuration);
+}
+
+void TableView::showScrollers(double duration)
+{
     if (maximumScrollOffset() <= 0)
         return;
-    const double until = foundation::Clock::current().monotonic() + indicatorDuration;
+    const double until = foundation::Clock::current().monotonic() + duration;
     m_indicatorUntil = until;
-    setNeedsDisplay();
+    placeScroller();
     std::weak_ptr<bool> alive = m_alive;
-    foundation::MainQueue::asyncAfter(indicatorDuration, [this, alive, until] {
+    foundation::MainQueue::asyncAfter(duration, [this, alive, until] {
         auto strong = alive.lock();
         if (!strong || !*strong || m_indicatorUntil != until)
             return;
         m_indicatorUntil = 0;
-        setNeedsDisplay();
+        placeScroller();
     });
 }
 
-void TableView::draw(graphics::DrawingContext& context, const Rect& dirtyRect)
+Rect TableView::scrollIndicatorFrame() const
 {
-    View::draw(context, dirtyRect);
-    if (m_indicatorUntil <= 0)
+    const double maximum = maximumScrollOffset();
+    if (m_indicatorUntil <= 0 || maximum <= 0)
+        return {};
+    // The track runs below the inset, beside the rows it scrolls.
+    const double track = bounds().height() - m_topInset - 2 * knobMargin;
+    const double content = m_rows * m_rowHeight;
+    const double knob = std::clamp(track * (track / content), std::min(minimumKnobLength, track), track);
+    const double top = knobMargin + track - (m_scrollOffset / maximum) * (track - knob);
+    return Rect(bounds().width() - knobWidth - knobMargin, top - knob, knobWidth, knob);
+}
+
+void TableView::placeScroller()
+{
+    const Rect knob = scrollIndicatorFrame();
+    m_scroller->setHidden(knob.isEmpty());
+    if (knob.isEmpty())
         return;
-    const double contentHeight = m_topInset + m_rows * m_rowHeight;
-    const double h = bounds().height();
-    if (contentHeight <= h)
+    m_scroller->setFrame(knob);
+    if (layer().sublayers().back() != m_scroller)
+        layer().addSublayer(m_scroller);
+}
+
+void TableView::scrollWheel(const ScrollWheelEvent& event)
+{
+    if (maximumScrollOffset() <= 0 || event.scrollingDeltaY == 0) {
+        View::scrollWheel(event);
         return;
-    const double knob = std::max(20.0, h * h / contentHeight);
-    const double top = h - (m_scrollOffset / maximumScrollOffset()) * (h - knob);
-    context.fill(graphics::Path::roundedRect(Rect(bounds().width() - 7, top - knob, 5, knob), 2.5),
-                 graphics::Color(0, 0, 0, 0.35));
+    }
+    const double points = event.hasPreciseScrollingDeltas ? event.scrollingDeltaY : event.scrollingDeltaY * lineScroll;
+    scrollBy(-points);
+    showScrollers(scrollingIndicatorDuration);
 }
 
 View* TableView::viewFromDelegate(int row)
@@ -220,7 +258,7 @@ void TableView::placeRows()
 {
     for (auto& [row, view] : m_rowViews)
         view->setFrame(frameOfRow(row));
-    setNeedsDisplay();
+    placeScroller();
 }
 
 void TableView::reloadData()

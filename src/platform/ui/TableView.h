@@ -14,7 +14,8 @@ namespace platform::ui {
 // A one-column list of fixed-height rows in a scroll area. Row views exist only for the
 // rows that are visible; they are made by identifier and reused when a row scrolls out
 // (a view whose identifier was cleared is never handed out again). The row count is
-// pulled from a callback on every reload, never stored by a data source.
+// pulled from a callback on every reload, never stored by a data source. The wheel and
+// the touchpad scroll it; an overlay scroll bar shows while it scrolls and when flashed.
 class TableView : public View {
 public:
     using RowCount = std::function<int(TableView&)>;
@@ -68,12 +69,18 @@ public:
     // Shows the scroll indicator briefly.
     void flashScrollers();
     bool scrollIndicatorShown() const { return m_indicatorUntil > 0; }
+    // The overlay scroll bar's knob, in the table's coordinates; empty while hidden.
+    graphics::Rect scrollIndicatorFrame() const;
+    // Points scrolled by one line of a wheel without precise deltas.
+    static constexpr double lineScroll = 24;
+
+    // Scrolls by the event's deltas; a table with nothing to scroll passes it on.
+    void scrollWheel(const ScrollWheelEvent& event) override;
 
     // The frame a row takes in the table's own coordinates (y-up).
     graphics::Rect frameOfRow(int row) const;
 
     void setFrame(const graphics::Rect& frame) override;
-    void draw(graphics::DrawingContext& context, const graphics::Rect& dirtyRect) override;
 
 private:
     int firstVisibleRow() const;
@@ -85,6 +92,9 @@ private:
     // Recycles every subview that is neither a row's nor fading.
     void sweep();
     void placeRows();
+    // Keeps the scroller above the rows, where it shows the offset.
+    void placeScroller();
+    void showScrollers(double duration);
 
     RowCount m_rowCount;
     ViewForRow m_viewForRow;
@@ -99,6 +109,7 @@ private:
     double m_topInset = 0;
     double m_scrollOffset = 0;
     double m_indicatorUntil = 0;
+    std::shared_ptr<layers::Layer> m_scroller;
     std::shared_ptr<bool> m_alive;
 };
 

@@ -6,10 +6,13 @@
 #include "platform/layers/Renderer.h"
 #include "platform/layers/RectUnion.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pointer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 #include <QBackingStore>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -18,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -65,6 +70,9 @@ QtCoordinates screenSpace()
         return QtCoordinates(QRectF());
     return QtCoordinates(QRectF(screens.first()->geometry()));
 }
+
+// QWindow's own "no maximum".
+constexpr int kNoMaximumSize = (1 << 24) - 1;
 
 // More separate pieces than this and a new one joins the piece it grows least.
 constexpr std::size_t kMaxDirtyRects = 16;
@@ -163,6 +171,12 @@ protected:
         case QEvent::MouseMove:
             mouse(static_cast<QMouseEvent*>(event));
             return true;
+        case QEvent::Wheel:
+            wheel(static_cast<QWheelEvent*>(event));
+            return true;
+        case QEvent::Enter:
+            entered(static_cast<QEnterEvent*>(event));
+            break;
         case QEvent::Leave:
             m_owner.pointerLeft();
             break;
@@ -214,7 +228,7 @@ protected:
     }
 
 private:
-    void mouse(QMouseEvent* qt)
+    MouseEvent located(const QSinglePointEvent* qt)
     {
         MouseEvent event;
         event.window = &m_owner;
@@ -222,6 +236,21 @@ private:
         event.locationInWindow = QtCoordinates(height()).fromQt(qt->position());
         event.locationOnScreen = screenSpace().fromQt(qt->globalPosition());
         event.modifiers = ModifierFlags::fromQt(int(qt->modifiers()));
+        return event;
+    }
+
+    // A pointer that arrives in one jump sends no motion after its enter: the tracking
+    // areas under it hear of it now.
+    void entered(QEnterEvent* qt)
+    {
+        MouseEvent event = located(qt);
+        event.type = MouseEvent::Type::MouseEntered;
+        m_owner.sendMouseEvent(event);
+    }
+
+    void mouse(QMouseEvent* qt)
+    {
+        MouseEvent event = located(qt);
         const bool right = qt->button() == Qt::RightButton;
         event.buttonNumber = right ? 1 : (qt->button() == Qt::MiddleButton ? 2 : 0);
         switch (qt->type()) {
@@ -240,9 +269,33 @@ private:
             break;
         default:
             event.type = (qt->buttons() & Qt::LeftButton) ? MouseEvent::Type::LeftMouseDragged : MouseEvent::Type::MouseMoved;
+            // The jump of our own warp is no motion of the user's.
+            if (Pointer::current().isWarpMotion(event.locationOnScreen))
+                return;
             break;
         }
         m_owner.sendMouseEvent(event);
+    }
+
+    // Qt gives a wheel's steps in eighths of a degree (120 a notch) and a touchpad's
+    // movement in pixels; positive is towards the content's top and left, as ours.
+    void wheel(QWheelEvent* qt)
+    {
+        ScrollWheelEvent event;
+        event.window = &m_owner;
+        event.timestamp = now();
+        event.locationInWindow = QtCoordinates(height()).fromQt(qt->position());
+        event.modifiers = ModifierFlags::fromQt(int(qt->modifiers()));
+        if (!qt->pixelDelta().isNull()) {
+            event.hasPreciseScrollingDeltas = true;
+            event.scrollingDeltaX = qt->pixelDelta().x();
+            event.scrollingDeltaY = qt->pixelDelta().y();
+        } else {
+            const double lines = QGuiApplication::styleHints()->wheelScrollLines() / 120.0;
+            event.scrollingDeltaX = qt->angleDelta().x() * lines;
+            event.scrollingDeltaY = qt->angleDelta().y() * lines;
+        }
+        m_owner.sendScrollWheelEvent(event);
     }
 
     void key(QKeyEvent* qt)
@@ -327,6 +380,7 @@ std::vector<Window*> Window::allWindows() { return liveWindows(); }
 Window* Window::keyWindow() { return keyWindowRef().get(); }
 void Window::setSystemHooks(WindowSystemHooks* hooks) { hooksRef() = hooks; }
 WindowSystemHooks* Window::systemHooks() { return hooksRef(); }
+bool Window::isCompositing() { return !hooksRef() || hooksRef()->isCompositing(); }
 
 quintptr Window::nativeWindowId() const
 {
@@ -442,10 +496,20 @@ void Window::setContentSize(Size size)
 
 void Window::center()
 {
-    QScreen* screen = m_host->screen() ? m_host->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    // On the main screen (the one with the status item), within its work area.
+    const std::optional<Screen> main = Screens::main();
+    Rect area;
+    if (main) {
+        area = main->frame;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->name() == main->name && screenSpace().fromQt(QRectF(screen->geometry())) == main->frame)
+                area = screenSpace().fromQt(QRectF(screen->availableGeometry()));
+        }
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screenSpace().fromQt(QRectF(screen->availableGeometry()));
+    } else {
         return;
-    const Rect area = screenSpace().fromQt(QRectF(screen->availableGeometry()));
+    }
     const double x = area.x() + (area.width() - m_frame.width()) / 2;
     // A little above the middle: a third of the free height above, two thirds below.
     const double y = area.y() + (area.height() - m_frame.height()) * 2.0 / 3.0;
@@ -492,9 +556,25 @@ void Window::setPlacedFrame(const Rect& frame)
     frameDidChange(old);
 }
 
+void Window::applySizeLimits()
+{
+    // A titled window the user may not resize keeps its size: minimum = maximum.
+    const bool fixed = (m_styleMask & WindowStyle::titled) && !(m_styleMask & WindowStyle::resizable);
+    const QSize size = fixed ? QSize(int(std::lround(m_frame.width())), int(std::lround(m_frame.height()))) : QSize();
+    if (fixed && !size.isEmpty()) {
+        m_host->setMinimumSize(size);
+        m_host->setMaximumSize(size);
+    } else if (m_host->minimumSize() != QSize(0, 0) || m_host->maximumSize() != QSize(kNoMaximumSize, kNoMaximumSize)) {
+        m_host->setMinimumSize(QSize(0, 0));
+        m_host->setMaximumSize(QSize(kNoMaximumSize, kNoMaximumSize));
+    }
+}
+
 void Window::frameDidChange(const Rect& old)
 {
     const Rect frame = m_frame;
+    if (old.size != frame.size && !m_placedBySystem)
+        applySizeLimits();
     if (m_contentView)
         m_contentView->setFrame(Rect(0, 0, frame.width(), frame.height()));
     if (old.size != frame.size)
@@ -516,6 +596,16 @@ void Window::applyNativeFlags()
     Qt::WindowFlags flags = Qt::Window;
     if (!(m_styleMask & WindowStyle::titled) && !debugWindow)
         flags |= Qt::FramelessWindowHint;
+    if (m_styleMask & WindowStyle::titled) {
+        // Only the frame's parts the style asks for.
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if (m_styleMask & WindowStyle::closable)
+            flags |= Qt::WindowCloseButtonHint;
+        if (m_styleMask & WindowStyle::miniaturizable)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (m_styleMask & WindowStyle::resizable)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
     const int level = effectiveLevel();
     if (level >= WindowLevel::floating)
         flags |= Qt::WindowStaysOnTopHint;
@@ -527,6 +617,7 @@ void Window::applyNativeFlags()
         flags |= Qt::WindowTransparentForInput;
     if (m_host->flags() != flags)
         m_host->setFlags(flags);
+    applySizeLimits();
     if (!m_host->handle()) {
         QSurfaceFormat format = m_host->requestedFormat();
         format.setAlphaBufferSize(m_opaque ? 0 : 8);
@@ -814,6 +905,20 @@ void Window::sendMouseEvent(const MouseEvent& incoming)
     if (*alive && event.type != MouseEvent::Type::None)
         updateTrackingAreas(event, event.type != MouseEvent::Type::MouseExited, false);
     finish();
+}
+
+void Window::sendScrollWheelEvent(const ScrollWheelEvent& incoming)
+{
+    ScrollWheelEvent event = incoming;
+    event.window = this;
+    if (event.timestamp == 0)
+        event.timestamp = now();
+    if (m_contentView)
+        m_contentView->layoutSubtreeIfNeeded();
+    if (View* hit = m_contentView ? m_contentView->hitTest(event.locationInWindow) : nullptr)
+        hit->scrollWheel(event);
+    else
+        scrollWheel(event);
 }
 
 void Window::pointerLeft()

@@ -74,6 +74,9 @@ public:
     {
         (void)window, (void)nativeId, (void)pixels, (void)repainted;
     }
+    // Whether translucent pixels are blended with what lies below (a compositor runs
+    // now); without, a translucent window shows only what it paints at half cover or more.
+    virtual bool isCompositing() const { return true; }
 };
 
 // One top-level Qt window (a QWindow with a backing store) that shows a tree of our
@@ -116,7 +119,7 @@ public:
     void setFrameOrigin(graphics::Point origin);
     void setFrameTopLeftPoint(graphics::Point topLeft);
     void setContentSize(graphics::Size size);
-    // Centres the window on its screen, a little above the middle.
+    // Centres the window on the main screen's work area, a little above the middle.
     void center();
 
     // Ordering and key state.
@@ -163,6 +166,8 @@ public:
     // may send synthesized ones. Mouse locations are the window's y-up coordinates.
     void sendMouseEvent(const MouseEvent& event);
     void sendKeyEvent(const KeyEvent& event);
+    // To the view under the pointer, which passes it up its responder chain.
+    void sendScrollWheelEvent(const ScrollWheelEvent& event);
     void sendInputMethodEvent(const InputMethodEvent& event);
     // The first responder's caret moved: the input method's candidate window follows it.
     void inputMethodCursorChanged();
@@ -196,6 +201,8 @@ public:
     void setPlacedFrame(const graphics::Rect& frame);
     static void setSystemHooks(WindowSystemHooks* hooks);
     static WindowSystemHooks* systemHooks();
+    // Asked afresh on each call: compositors come and go. True without hooks.
+    static bool isCompositing();
 
     // Every live window, in creation order.
     static std::vector<Window*> allWindows();
@@ -214,6 +221,7 @@ private:
     void detachContent();
     void scheduleDisplay();
     void applyNativeFlags();
+    void applySizeLimits();
     void nativeGeometryChanged(const graphics::Rect& frame);
     void nativeFocusChanged(bool active);
     void updateTrackingAreas(const MouseEvent& event, bool pointerInside, bool keyOnlyChanged);

@@ -1,3 +1,4 @@
+#include "platform/foundation/Clock.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Screen.h"
 
@@ -100,6 +101,45 @@ TEST(Pointer, HidesAndUnhidesBalanced)
     Pointer::current().unhide();
     EXPECT_FALSE(pointer.hidden);
     EXPECT_EQ(pointer.hideCount(), 0);
+    // Only the first hide and the last unhide reach the server; the stray one at the
+    // start sent nothing.
+    EXPECT_EQ(pointer.hidesSent, 1);
+    EXPECT_EQ(pointer.unhidesSent, 1);
+    Pointer::current().unhide();
+    EXPECT_EQ(pointer.unhidesSent, 1);
+}
+
+TEST(Pointer, TheWarpsOwnMotionIsRecognisedOnce)
+{
+    platform::foundation::ManualClock clock;
+    platform::foundation::ScopedClock clockScope(clock);
+    FakePointer pointer;
+    pointer.warp(Point(100, 200));
+    EXPECT_EQ(pointer.warps, 1);
+    EXPECT_FALSE(pointer.isWarpMotion(Point(300, 200))); // elsewhere: the user's
+    EXPECT_TRUE(pointer.isWarpMotion(Point(100.4, 199.6)));
+    EXPECT_FALSE(pointer.isWarpMotion(Point(100, 200))); // only once
+    pointer.warp(Point(10, 10));
+    clock.advance(1);
+    EXPECT_FALSE(pointer.isWarpMotion(Point(10, 10))); // too late to be the warp's
+}
+
+TEST(Pointer, TheArrowImageHasItsTipAtTheHotspot)
+{
+    const platform::graphics::Image arrow = Pointer::arrowImage();
+    ASSERT_FALSE(arrow.isNull());
+    EXPECT_EQ(arrow.size(), platform::graphics::Size(18, 24));
+    for (const double scale : {1.0, 2.0}) {
+        const QImage pixels = arrow.rasterized(scale);
+        ASSERT_FALSE(pixels.isNull());
+        // The hotspot, y-up from the lower left: painted; the points just above and to
+        // its left are not.
+        const int x = int(Pointer::arrowHotspot().x * scale);
+        const int y = int((arrow.size().height - Pointer::arrowHotspot().y) * scale);
+        EXPECT_GT(qAlpha(pixels.pixel(x, y + int(scale))), 128) << scale;
+        EXPECT_EQ(qAlpha(pixels.pixel(x - int(2 * scale), y - int(2 * scale))), 0) << scale;
+        EXPECT_EQ(qAlpha(pixels.pixel(pixels.width() - 1, 0)), 0) << scale;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -12,6 +13,8 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cstdlib>
@@ -23,6 +26,8 @@ using platform::graphics::Point;
 using platform::graphics::Rect;
 
 namespace {
+
+constexpr int kNoMaximumSize = (1 << 24) - 1;
 
 QWindow* qtWindowNamed(const QString& name)
 {
@@ -43,12 +48,14 @@ public:
     void keyDown(const KeyEvent& e) override { keys << e; }
     void flagsChanged(const KeyEvent& e) override { keys << e; }
     void inputMethodEvent(const InputMethodEvent& e) override { commits << e.commitString; }
+    void scrollWheel(const ScrollWheelEvent& e) override { scrolls << e; }
     bool acceptsInputMethod() const override { return true; }
     bool acceptsFirstResponder() const override { return true; }
     Rect inputMethodCursorRect() const override { return convertRectToView(Rect(2, 2, 1, 10), nullptr); }
     QList<MouseEvent> events;
     QList<KeyEvent> keys;
     QStringList commits;
+    QList<ScrollWheelEvent> scrolls;
 };
 
 class WindowTest : public testsupport::ManualClockTest {
@@ -114,6 +121,37 @@ TEST_F(WindowTest, QtMouseAndKeyEventsReachViewsYUp)
     commit.setCommitString(QStringLiteral("ä"));
     QCoreApplication::sendEvent(qt, &commit);
     EXPECT_EQ(target->commits, QStringList{QStringLiteral("ä")});
+    window->orderOut();
+}
+
+// A wheel's notch arrives as lines, a touchpad's movement as points; both reach the view
+// under the pointer with positive y towards the content's top, and a scroll beside every
+// view ends at the window.
+TEST_F(WindowTest, WheelAndTouchpadScrollsReachTheViewUnderThePointer)
+{
+    window->makeKeyAndOrderFront();
+    QWindow* qt = qtWindowNamed(QStringLiteral("test-window"));
+    ASSERT_NE(qt, nullptr);
+    const QPointF inside(30, 80);
+    QWheelEvent notchDown(inside, qt->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(qt, &notchDown);
+    QWheelEvent swipeUp(inside, qt->mapToGlobal(inside), QPoint(0, 14), QPoint(0, 40), Qt::NoButton, Qt::NoModifier,
+                        Qt::ScrollUpdate, false);
+    QCoreApplication::sendEvent(qt, &swipeUp);
+    const QPointF outside(150, 10);
+    QWheelEvent beside(outside, qt->mapToGlobal(outside), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(qt, &beside);
+
+    ASSERT_EQ(target->scrolls.size(), 2);
+    const double lines = QGuiApplication::styleHints()->wheelScrollLines();
+    EXPECT_FALSE(target->scrolls[0].hasPreciseScrollingDeltas);
+    EXPECT_DOUBLE_EQ(target->scrolls[0].scrollingDeltaY, -lines);
+    EXPECT_EQ(target->scrolls[0].locationInWindow, Point(30, 20));
+    EXPECT_EQ(target->scrolls[0].window, window.get());
+    EXPECT_TRUE(target->scrolls[1].hasPreciseScrollingDeltas);
+    EXPECT_DOUBLE_EQ(target->scrolls[1].scrollingDeltaY, 14);
     window->orderOut();
 }
 
@@ -331,3 +369,39 @@ TEST_F(WindowTest, KeyStateMakesTheApplicationActive)
 }
 
 } // namespace
+
+TEST_F(WindowTest, ATitledWindowHasOnlyTheFramePartsItsStyleAsksFor)
+{
+    window->setStyleMask(WindowStyle::titled | WindowStyle::closable);
+    QWindow* qt = window->qtWindow();
+    EXPECT_TRUE(qt->flags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(qt->flags() & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(qt->flags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(qt->flags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(qt->minimumSize(), QSize(200, 100));
+    EXPECT_EQ(qt->maximumSize(), QSize(200, 100));
+    window->setFrame(Rect(100, 100, 398, 250));
+    EXPECT_EQ(qt->minimumSize(), QSize(398, 250));
+    EXPECT_EQ(qt->maximumSize(), QSize(398, 250));
+
+    window->setStyleMask(WindowStyle::titled | WindowStyle::closable | WindowStyle::miniaturizable | WindowStyle::resizable);
+    EXPECT_TRUE(qt->flags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(qt->flags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(qt->minimumSize(), QSize(0, 0));
+    EXPECT_EQ(qt->maximumSize(), QSize(kNoMaximumSize, kNoMaximumSize));
+}
+
+TEST_F(WindowTest, CentresOnTheScreenOfTheStatusItem)
+{
+    FakeScreenSource source;
+    source.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("primary")},
+                      {QRect(1920, 0, 1280, 1024), 1.0, QStringLiteral("side")}};
+    ScopedScreenSource scope{source};
+    // The side screen spans y 56...1080 in screen space.
+    Screens::setStatusItemLocator([] { return std::optional<Rect>(Rect(3000, 1050, 22, 22)); });
+    window->center();
+    EXPECT_EQ(window->frame(), Rect(2460, 672, 200, 100));
+    Screens::setStatusItemLocator(nullptr);
+    window->center();
+    EXPECT_EQ(window->frame(), Rect(860, 653, 200, 100));
+}
