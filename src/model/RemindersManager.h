@@ -96,6 +96,7 @@ private:
     void updateStoreChangeObserver();
     void save(Reminder& reminder, bool commit);
     void reportFailure(const platform::Status& status);
+    static void restoring(Reminder& reminder);
     void handleAccessAnswer(bool granted, const std::optional<platform::Error>& error);
     void handleFetch(std::optional<std::vector<Reminder>> reminders);
     void moveReminders(const Calendar& local, const Calendar& target);

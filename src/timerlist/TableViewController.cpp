@@ -261,6 +261,11 @@ void TableViewController::viewDidLoad()
         v->layer().setBackgroundColor(Color::rgb(0.23, 0.23, 0.26, 1.0));
     if (auto* v = layoutGuideFake())
         v->layer().setBackgroundColor(Color::white());
+    // The rows and the empty state lie on light grounds in either theme, so the system
+    // colours of their texts are the light appearance's; the dark theme's would vanish.
+    for (View* light : {scrollView(), emptyStateView()})
+        if (light)
+            light->setAppearance(platform::graphics::Appearance::VibrantLight);
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     m_undoToken = center.addObserver(platform::foundation::UndoManager::didUndoChangeNotification, nullptr,

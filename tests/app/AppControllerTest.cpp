@@ -94,6 +94,7 @@ protected:
                 auto store = std::make_unique<FakeDataModel>();
                 store->dataSource = &rows;
                 remindersStore = store.get();
+                ++remindersStoresMade;
                 return store;
             };
         }
@@ -134,6 +135,7 @@ protected:
     FakeDataModel* fake = nullptr;
     bool fakeReminders = false;
     FakeDataModel* remindersStore = nullptr; // made last; answers as the test says
+    int remindersStoresMade = 0;
     RowCount rows;
     FakePanel* panel = nullptr;
     std::vector<FakeContent*> contents;
@@ -225,10 +227,16 @@ TEST_F(AppTest, ACancelledDescriptionDeletesTheNewTimerOnly)
 TEST_F(AppTest, TheStoreChoiceAlreadyInForceStartsNoSwitch)
 {
     fakeStore = true;
+    fakeReminders = true;
     launch();
     const int sorts = fake->calls.count("sortTimers");
     settings.setModelStorage(ModelStorage::LocalCoreData);
     EXPECT_EQ(fake->calls.count("sortTimers"), sorts);
+    EXPECT_EQ(remindersStoresMade, 0);
+
+    // A new choice does reach the store manager, and starts one switch.
+    settings.setModelStorage(ModelStorage::Reminders);
+    EXPECT_EQ(remindersStoresMade, 1);
 }
 
 TEST_F(AppTest, EachStoreChoiceEndsWithOneAnswerAndTheChoiceStoredAsItEnded)

@@ -62,6 +62,7 @@ protected:
 };
 
 struct Sample {
+    static constexpr int logLine = __LINE__ + 1;
     void touch() { QLR_LOG(QStringLiteral("moved")); }
 };
 
@@ -69,6 +70,7 @@ struct Sample {
 
 namespace quillory {
 struct AppDelegate {
+    static constexpr int logLine = __LINE__ + 1;
     void applicationDidFinishLaunching(int) { QLR_LOG(QStringLiteral("App Launch")); }
 };
 } // namespace quillory
@@ -105,14 +107,12 @@ TEST_F(LogCapture, TheMacroNamesTheCallersTypeLineAndFunction)
 {
     Defaults::standard().setBool(DefaultsManager::enableLogging(), true);
     AppDelegate().applicationDidFinishLaunching(0);
-    const int line = __LINE__ - 1;
-    (void)line;
     Sample().touch();
     const QStringList lines = logged();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith("Quillory.AppDelegate ")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(": applicationDidFinishLaunching App Launch")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(": touch moved")) << lines[1].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Quillory.AppDelegate %1: applicationDidFinishLaunching App Launch")
+                            .arg(AppDelegate::logLine));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" %1: touch moved").arg(Sample::logLine))) << lines[1].toStdString();
 }
 
 TEST(QLRLogTypeName, FromPrettyFunctionNames)

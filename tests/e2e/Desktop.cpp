@@ -23,12 +23,6 @@ QString artefactDir()
     return dir;
 }
 
-bool displayFree(int n)
-{
-    return !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-           !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n));
-}
-
 } // namespace
 
 bool waitFor(const std::function<bool()>& condition, double seconds)
@@ -114,13 +108,12 @@ QString Desktop::run(const QString& program, const QStringList& arguments, doubl
 
 bool Desktop::start()
 {
-    // A display number taken by a server of another test between our look and our start,
-    // or a window manager that never answers, gets one more try on a new display.
+    // A window manager that never answers gets another try on a new server.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::size_t before = m_processes.size();
         if (startOnce())
             return true;
-        std::cerr << "desktop: " << m_error.toStdString() << "; trying another display\n";
+        std::cerr << "desktop: " << m_error.toStdString() << "; trying again\n";
         while (m_processes.size() > before) {
             stop(m_processes.back().get());
             m_processes.pop_back();
@@ -131,23 +124,30 @@ bool Desktop::start()
 
 bool Desktop::startOnce()
 {
-    // A new number for each desktop of this run: a display just closed may linger.
-    static int offset = 0;
-    int n = 90 + int((QCoreApplication::applicationPid() * 7 + offset++ * 3) % 400);
-    for (int tries = 0; tries < 200 && !displayFree(n); ++tries)
-        n = 90 + (n - 90 + 1) % 400;
-    m_display = QStringLiteral(":%1").arg(n);
-    if (!launch(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("%1x%2x24").arg(width).arg(height),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr")}))
+    // The server picks a free display itself and writes its number to its standard output
+    // once it accepts connections: no guessing, and no race with another test's server.
+    QProcess* server = launch(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                       QStringLiteral("-screen"), QStringLiteral("0"),
+                                                       QStringLiteral("%1x%2x24").arg(width).arg(height),
+                                                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-wr")});
+    if (!server)
         return false;
+    QByteArray number;
     // Generous: a loaded machine can take long to start a server; a working one answers at once.
-    QProcess* server = m_processes.back().get();
-    if (!waitFor([this] { return !run(QStringLiteral("xdpyinfo"), {}, 2).isEmpty(); }, 30)
-        || server->state() != QProcess::Running) {
-        m_error = QStringLiteral("Xvfb did not come up on %1").arg(m_display);
+    waitFor(
+        [&] {
+            server->waitForReadyRead(10);
+            number += server->readAllStandardOutput();
+            return number.endsWith('\n') || server->state() != QProcess::Running;
+        },
+        30);
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    if (!ok || server->state() != QProcess::Running) {
+        m_error = QStringLiteral("Xvfb gave no display: %1").arg(QString::fromUtf8(server->readAllStandardError()));
         return false;
     }
+    m_display = QStringLiteral(":%1").arg(n);
     QProcess* openbox = launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!openbox)
         return false;

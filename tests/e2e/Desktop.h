@@ -1,7 +1,7 @@
 #pragma once
-// A private X desktop for one test: Xvfb on a free display, openbox, and on request
-// trayer as the system tray and picom as the compositor. Every process is started
-// here and stopped here by its process id; nothing else on the machine is touched.
+// A private X desktop for one test: Xvfb on a display it picks itself, openbox, and on
+// request trayer as the system tray and picom as the compositor. Every process is
+// started here and stopped here by its process id; nothing else on the machine is touched.
 #include <QImage>
 #include <QProcess>
 #include <QString>

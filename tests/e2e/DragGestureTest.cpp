@@ -3,38 +3,16 @@
 // The panel shows the oval under the pointer, the line back to the icon and the time
 // popover beside the oval, never blacking out the screen; the timer the program stores
 // is due after the distance's duration by the mapping's rules. Escape cancels.
-#include "Desktop.h"
+#include "Program.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QRegularExpression>
-#include <QStandardPaths>
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <csignal>
+#include <algorithm>
 #include <iostream>
 
 using e2e::Desktop;
+using e2e::expectedSeconds;
+using e2e::isDark;
 
 namespace {
-
-// The panel's mapping on this 1080-point-high screen: six hours over the height, less
-// a 50-point dead zone, in whole minutes; Shift snaps to five-minute steps; never less
-// than a minute ahead.
-qint64 expectedSeconds(double distance, bool shift)
-{
-    const double raw = std::round(21600.0 / Desktop::height * (distance - 50));
-    double duration = raw - std::fmod(raw, 60.0);
-    if (shift) {
-        duration = std::round(duration / 300) * 300;
-        duration = std::max(duration, 300.0);
-    }
-    return qint64(std::max(duration, 60.0));
-}
-
-bool isDark(QRgb c) { return qGray(c) < 110; }
 
 // Some pixel within `radius` of `p` passes.
 bool near(const QImage& image, QPoint p, bool (*test)(QRgb), int radius = 2)
@@ -48,94 +26,33 @@ bool near(const QImage& image, QPoint p, bool (*test)(QRgb), int radius = 2)
     return false;
 }
 
-int darkPixelsIn(const QImage& image, const QRect& box)
-{
-    int n = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            n += image.valid(x, y) && isDark(image.pixel(x, y)) ? 1 : 0;
-    return n;
-}
-
-struct Stored {
-    qint64 due = 0;
-    qint64 start = 0;
-};
-
 struct Drag {
     QPoint offset; // from the press point, Qt's y-down pixels
     bool shift;
 };
 
-class DragGestureTest : public ::testing::Test {
+class DragGestureTest : public e2e::ProgramOnDesktop {
 protected:
-    void SetUp() override
-    {
-        const QString base = QStringLiteral("/io.tessaly.Quillory");
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + base).removeRecursively();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + base).removeRecursively();
-    }
-
-    QString xdotool(const QStringList& args) { return desktop.run(QStringLiteral("xdotool"), args); }
-    void moveTo(QPoint p) { xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}); }
-    void pause(double seconds) { e2e::waitFor([] { return false; }, seconds); }
     void clickAway()
     {
-        moveTo(QPoint(600, 700));
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        click(QPoint(600, 700));
         pause(0.4);
     }
 
     // The timers in the program's store, oldest first.
-    std::vector<Stored> stored()
+    std::vector<e2e::StoredTimer> stored()
     {
-        std::vector<Stored> timers;
-        const QString out = desktop.run(QStringLiteral(QUILLORY_STORE_TOOL), {QStringLiteral("list")});
-        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList parts = line.split(QLatin1Char(' '));
-            if (parts.size() >= 3 && parts[0] == QLatin1String("timer"))
-                timers.push_back({parts[1].toLongLong(), parts[2].toLongLong()});
-        }
-        std::sort(timers.begin(), timers.end(), [](const Stored& a, const Stored& b) { return a.start < b.start; });
+        auto timers = e2e::readStore();
+        std::sort(timers.begin(), timers.end(), [](const auto& a, const auto& b) { return a.created < b.created; });
         return timers;
     }
 
-    // Starts the program and finds its item window: in the tray at the top right, or
-    // the strip at the top edge.
-    QRect startProgram()
+    // The program started, and the list that its first launch opens closed again.
+    QRect startProgramAndCloseTheList()
     {
-        program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
-        if (!program)
-            return {};
-        static const QRegularExpression line(
-            QStringLiteral(R"("quillory": \("quillory" "quillory"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
-        QRect icon;
-        e2e::waitFor(
-            [&] {
-                const QString tree = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-                for (auto it = line.globalMatch(tree); it.hasNext();) {
-                    const auto m = it.next();
-                    const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-                    if (r.width() <= 48 && r.height() <= 48 && r.x() > Desktop::width / 2 && r.y() >= 0 && r.y() < 40) {
-                        icon = r;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            10);
-        pause(0.5); // the dock settles; the first launch opens the list
+        const QRect icon = startProgram();
         clickAway();
         return icon;
-    }
-
-    void stopProgram()
-    {
-        if (!program)
-            return;
-        ::kill(pid_t(program->processId()), SIGTERM);
-        EXPECT_TRUE(program->waitForFinished(5000));
-        program = nullptr;
     }
 
     // Presses on the icon, drags there in steps (Shift held if asked), takes a
@@ -153,19 +70,23 @@ protected:
             moveTo(press + drag.offset * i / 8);
             pause(0.03);
         }
-        pause(0.8); // the springs settle and the panel paints
-        const QImage during = desktop.screenshot(name);
+        // The panel has caught up with the last motion once the oval is under the pointer
+        // and the popover beside it: the springs have settled.
+        const QRect popover(end.x() - 140, end.y() - 25, 110, 50);
+        const QImage during = screenshotWhen(name, [&](const QImage& shot) {
+            return near(shot, end, isDark) && e2e::countIn(shot, popover, isDark) > 1500;
+        });
         ASSERT_FALSE(during.isNull());
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
         if (drag.shift)
             xdotool({QStringLiteral("keyup"), QStringLiteral("shift")});
 
         ASSERT_TRUE(e2e::waitFor([&] { return stored().size() == count + 1; }, 5)) << "no timer stored";
-        const Stored made = stored().back();
+        const e2e::StoredTimer made = stored().back();
         // Due 7 s after the panel's date, which was mapped at the last motion, a moment
         // before the release that is the start date.
         const qint64 seconds = expectedSeconds(std::hypot(drag.offset.x(), drag.offset.y()), drag.shift);
-        const double ahead = (made.due - made.start) / 1000.0 - 7;
+        const double ahead = made.created.msecsTo(made.due) / 1000.0 - 7;
         std::cout << name.toStdString() << ": " << std::hypot(drag.offset.x(), drag.offset.y()) << " px -> due "
                   << ahead << " s after the release, 7 s added (mapping: " << seconds << " s)\n";
         EXPECT_LE(ahead, double(seconds) + 0.2);
@@ -176,24 +97,23 @@ protected:
         EXPECT_TRUE(near(during, end, isDark)) << "no oval under the pointer";
         const QPoint middle = (press + end) / 2;
         EXPECT_TRUE(near(during, middle, isDark)) << "no line back to the icon";
-        EXPECT_GT(darkPixelsIn(during, QRect(end.x() - 140, end.y() - 25, 110, 50)), 1500) << "no popover";
+        EXPECT_GT(e2e::countIn(during, popover, isDark), 1500) << "no popover";
         for (const QPoint far : {QPoint(100, 900), QPoint(960, 200), QPoint(1800, 1000), QPoint(10, 10)})
             EXPECT_EQ(during.pixel(far), before.pixel(far)) << far.x() << "," << far.y();
 
         // The panel is gone once the oval is home; the window under the icon closes
         // when something else is clicked, keeping the timer.
-        pause(0.6);
-        const QImage after = desktop.screenshot(name + QStringLiteral("-after"));
-        EXPECT_EQ(after.pixel(end), before.pixel(end)) << "the oval stayed on screen";
-        // (Below the window that now opens under the icon.)
+        // (The line checked below the window that now opens under the icon.)
         const QPoint onLine = press + drag.offset * 3 / 4;
+        const QImage after = screenshotWhen(name + QStringLiteral("-after"), [&](const QImage& shot) {
+            return shot.pixel(end) == before.pixel(end) && shot.pixel(onLine) == before.pixel(onLine);
+        });
+        EXPECT_EQ(after.pixel(end), before.pixel(end)) << "the oval stayed on screen";
         EXPECT_EQ(after.pixel(onLine), before.pixel(onLine)) << "the line stayed on screen";
         clickAway();
         EXPECT_EQ(stored().size(), count + 1);
     }
 
-    Desktop desktop;
-    QProcess* program = nullptr;
 };
 
 class DragGestureInTray : public DragGestureTest, public ::testing::WithParamInterface<bool> {};
@@ -207,7 +127,7 @@ TEST_P(DragGestureInTray, DueDateFollowsTheDistanceWithAndWithoutShiftAndEscapeC
     if (compositing) {
         ASSERT_TRUE(desktop.startCompositor()) << desktop.error().toStdString();
     }
-    const QRect icon = startProgram();
+    const QRect icon = startProgramAndCloseTheList();
     ASSERT_FALSE(icon.isEmpty()) << "no icon in the tray";
     // The item asks for its 21-point width; trayer gives it.
     std::cout << "tray: asked for 21 x 22, gave " << icon.width() << " x " << icon.height() << " at (" << icon.x()
@@ -216,7 +136,7 @@ TEST_P(DragGestureInTray, DueDateFollowsTheDistanceWithAndWithoutShiftAndEscapeC
     const QImage before = desktop.screenshot(QStringLiteral("gesture-before-") + mode);
     ASSERT_FALSE(before.isNull());
     // The icon shows in the tray: its dark glyph on a lighter ground, not a black box.
-    const int dark = darkPixelsIn(before, icon);
+    const int dark = e2e::countIn(before, icon, isDark);
     EXPECT_GT(dark, 10);
     EXPECT_LT(dark, icon.width() * icon.height() / 2);
 
@@ -260,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, DragGestureInTray, ::testing::Values(false, tr
 TEST_F(DragGestureTest, WithoutATrayTheStripTakesTheGesture)
 {
     ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
-    const QRect icon = startProgram();
+    const QRect icon = startProgramAndCloseTheList();
     ASSERT_FALSE(icon.isEmpty()) << "no strip at the top";
     EXPECT_EQ(icon.y(), 0);
     EXPECT_EQ(icon.height(), 22);

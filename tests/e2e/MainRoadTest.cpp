@@ -17,12 +17,14 @@ TEST_F(MainRoadTest, ADragCreatesATimerThatKeepsItsDescription)
     QRect icon = startProgram();
     ASSERT_FALSE(icon.isEmpty()) << "no icon in the tray";
     // The first launch opens the list by itself; a click elsewhere closes it.
-    pause(0.5);
-    const QImage firstLaunch = desktop.screenshot(QStringLiteral("road-first-launch"));
     const QRect underIcon(icon.center().x() - 120, icon.bottom() + 14, 100, 30);
-    EXPECT_GT(countIn(firstLaunch, underIcon, isDark), 1000) << "no popover at the first launch";
+    const auto popoverShown = [&](const QImage& shot) { return countIn(shot, underIcon, isDark) > 1000; };
+    EXPECT_TRUE(popoverShown(screenshotWhen(QStringLiteral("road-first-launch"), popoverShown)))
+        << "no popover at the first launch";
     click(QPoint(600, 700));
-    pause(0.5);
+    EXPECT_FALSE(popoverShown(
+        screenshotWhen(QStringLiteral("road-first-launch-closed"), [&](const QImage& shot) { return !popoverShown(shot); })))
+        << "the popover stayed open";
 
     // Press on the icon, drag down and to the left, release.
     const QPoint press = icon.center();
@@ -33,8 +35,9 @@ TEST_F(MainRoadTest, ADragCreatesATimerThatKeepsItsDescription)
         moveTo(press + offset * i / 8);
         pause(0.03);
     }
-    pause(0.5);
-    desktop.screenshot(QStringLiteral("road-drag"));
+    const QRect underPointer(press + offset - QPoint(3, 3), QSize(7, 7));
+    const auto ovalShown = [&](const QImage& shot) { return countIn(shot, underPointer, isDark) > 0; };
+    EXPECT_TRUE(ovalShown(screenshotWhen(QStringLiteral("road-drag"), ovalShown))) << "no oval under the pointer";
     const QDateTime released = QDateTime::currentDateTimeUtc();
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 
@@ -50,25 +53,27 @@ TEST_F(MainRoadTest, ADragCreatesATimerThatKeepsItsDescription)
     // The window under the icon has the keyboard: what is typed is its description.
     ASSERT_TRUE(e2e::waitFor([&] { return focusedWindowName() == QLatin1String("quillory"); }, 3))
         << "the quick-description window did not get the keyboard: " << focusedWindowName().toStdString();
-    pause(0.6);
-    const QImage window = desktop.screenshot(QStringLiteral("road-quick-description"));
-    EXPECT_GT(countIn(window, QRect(icon.center().x() - 200, icon.bottom() + 30, 200, 100), isLight), 8000)
-        << "no window under the icon";
+    const QRect windowBox(icon.center().x() - 200, icon.bottom() + 30, 200, 100);
+    // Its clock face, full size once the window has popped in.
+    const auto windowShown = [&](const QImage& shot) { return countIn(shot, windowBox, isDark) > 900; };
+    const QImage window = screenshotWhen(QStringLiteral("road-quick-description"), windowShown);
+    EXPECT_TRUE(windowShown(window)) << "no window under the icon: " << countIn(window, windowBox, isDark);
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("buy milk")});
-    pause(0.3);
     desktop.screenshot(QStringLiteral("road-typed"));
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     ASSERT_TRUE(e2e::waitFor([] { return readStore().size() == 1 && readStore().front().description == "buy milk"; }, 5))
         << "the description did not reach the store";
     EXPECT_EQ(readStore().front().due, made.due) << "the description leaves the due date";
 
-    // A click on the icon lists the timer.
-    pause(1.0);
+    // A click on the icon lists the timer, once the window under the icon has gone.
+    ASSERT_TRUE(e2e::waitFor([&] { return focusedWindowName() != QLatin1String("quillory"); }, 5))
+        << "the quick-description window stayed";
+    const QRect rowBox(icon.center().x() - 250, icon.bottom() + 60, 200, 50);
+    // The row's grey ground, where the root window is white.
+    const auto rowShown = [&](const QImage& shot) { return countIn(shot, rowBox, isShaded) > 8000; };
     click(icon.center());
-    pause(0.8);
-    const QImage list = desktop.screenshot(QStringLiteral("road-list"));
-    EXPECT_GT(countIn(list, QRect(icon.center().x() - 250, icon.bottom() + 60, 200, 50), isLight), 5000)
-        << "no row under the list's title bar";
+    const QImage list = screenshotWhen(QStringLiteral("road-list"), rowShown);
+    EXPECT_TRUE(rowShown(list)) << "no row under the list's title bar: " << countIn(list, rowBox, isShaded);
     click(QPoint(600, 700));
 
     // SIGTERM ends it cleanly; the next start reads the same timer.
@@ -78,9 +83,7 @@ TEST_F(MainRoadTest, ADragCreatesATimerThatKeepsItsDescription)
     icon = startProgram();
     ASSERT_FALSE(icon.isEmpty());
     click(icon.center());
-    pause(0.8);
-    const QImage again = desktop.screenshot(QStringLiteral("road-list-after-restart"));
-    EXPECT_GT(countIn(again, QRect(icon.center().x() - 250, icon.bottom() + 60, 200, 50), isLight), 5000)
-        << "the timer is not listed after a restart";
+    const QImage again = screenshotWhen(QStringLiteral("road-list-after-restart"), rowShown);
+    EXPECT_TRUE(rowShown(again)) << "the timer is not listed after a restart: " << countIn(again, rowBox, isShaded);
     stopProgram();
 }

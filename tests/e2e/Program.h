@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <csignal>
 
 namespace e2e {
@@ -75,15 +76,23 @@ inline bool writeNotFirstLaunch()
 }
 
 // The mapping on this 1080-point-high screen: six hours over the height, less the
-// 50-point dead zone, in whole minutes.
-inline qint64 expectedSeconds(double distance)
+// 50-point dead zone, in whole minutes; Shift snaps to five-minute steps; never less
+// than a minute ahead.
+inline qint64 expectedSeconds(double distance, bool shift = false)
 {
     const double raw = std::round(21600.0 / Desktop::height * (distance - 50));
-    return qint64(std::max(raw - std::fmod(raw, 60.0), 60.0));
+    double duration = raw - std::fmod(raw, 60.0);
+    if (shift) {
+        duration = std::round(duration / 300) * 300;
+        duration = std::max(duration, 300.0);
+    }
+    return qint64(std::max(duration, 60.0));
 }
 
 inline bool isDark(QRgb c) { return qGray(c) < 110; }
 inline bool isLight(QRgb c) { return qGray(c) > 200; }
+// Anything but the white root window the desktop starts with (Xvfb -wr).
+inline bool isShaded(QRgb c) { return qGray(c) < 250; }
 
 inline int countIn(const QImage& image, const QRect& box, bool (*test)(QRgb))
 {
@@ -94,22 +103,35 @@ inline int countIn(const QImage& image, const QRect& box, bool (*test)(QRgb))
     return n;
 }
 
-class ProgramTest : public ::testing::Test {
+// The program on a desktop that each test starts as it needs (with or without a tray
+// or compositor), with no store, settings or schedule of an earlier case.
+class ProgramOnDesktop : public ::testing::Test {
 protected:
-    // A desktop with a tray, and no store, settings or schedule of an earlier case.
     void SetUp() override
     {
         for (const QString& dir : {dataDir(), configDir(), stateDir()})
             QDir(dir).removeRecursively();
-        ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
-        ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
     }
 
     QString xdotool(const QStringList& args) { return desktop.run(QStringLiteral("xdotool"), args); }
     void moveTo(QPoint p) { xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}); }
     void pause(double seconds) { e2e::waitFor([] { return false; }, seconds); }
+    // Screenshots until one shows what `holds` looks for, or `seconds` pass; the last
+    // one, kept as `name`.
+    QImage screenshotWhen(const QString& name, const std::function<bool(const QImage&)>& holds, double seconds = 5)
+    {
+        QImage shot;
+        e2e::waitFor(
+            [&] {
+                shot = desktop.screenshot(name);
+                return !shot.isNull() && holds(shot);
+            },
+            seconds);
+        return shot;
+    }
 
-    // Starts the program and waits for its icon in the tray; the icon's rectangle.
+    // Starts the program and waits for its item window: the icon in the tray at the top
+    // right, or the strip at the top edge; its rectangle.
     QRect startProgram()
     {
         program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
@@ -125,7 +147,7 @@ protected:
                     const auto m = it.next();
                     const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
                                   m.captured(2).toInt());
-                    // The docked icon: small, in the tray at the top right.
+                    // Small, at the top right.
                     if (r.width() <= 48 && r.height() <= 48 && r.x() > Desktop::width / 2 && r.y() >= 0 && r.y() < 40) {
                         icon = r;
                         return true;
@@ -157,6 +179,17 @@ protected:
 
     Desktop desktop;
     QProcess* program = nullptr;
+};
+
+// The same on a desktop with a tray, started for each case.
+class ProgramTest : public ProgramOnDesktop {
+protected:
+    void SetUp() override
+    {
+        ProgramOnDesktop::SetUp();
+        ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
+    }
 };
 
 } // namespace e2e

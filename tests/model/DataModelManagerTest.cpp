@@ -5,7 +5,9 @@
 #include "toolkit/TimeFormatter.h"
 
 #include "FakeDataModel.h"
+#include "platform/data/ArrayController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/TableViewDataSource.h"
 #include "support/ManualClockFixture.h"
 
 #include <QRegularExpression>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace quillory;
@@ -141,6 +144,47 @@ TEST_F(DataModelManagerTest, ForwardsEveryCallToTheActiveStore)
               (QStringList{"addTimer", "addTimer", "updateTimer 1", "timer 1", "editNewestTimer d", "updateTimer 1",
                            "deleteNewestTimer", "removeTimer 1", "removeOverdueTimers 57600", "removeTimer 0", "undo",
                            "redo", "save", "removeAllTimers"}));
+}
+
+// The calls the sequence above leaves out, each on a store holding one upcoming and two overdue timers.
+TEST_F(DataModelManagerTest, ForwardsTheRemainingCallsAndAnswersWithTheStoresOwnObjects)
+{
+    struct Source : platform::ui::TableViewDataSource {
+        int numberOfRowsInTableView(platform::ui::TableView&) override { return 0; }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(DataModelManager&)> call;
+        QStringList calls;
+        int timersLeft;
+    };
+    const Case cases[] = {
+        {"removeAllTimers without completion", [](auto& m) { m.removeAllTimers(); }, {"removeAllTimers"}, 0},
+        {"removeOverdueTimers without age", [](auto& m) { m.removeOverdueTimers(); }, {"removeOverdueTimers 0"}, 1},
+        {"sortTimers", [](auto& m) { m.sortTimers(); }, {"sortTimers"}, 3},
+        {"numberOfOverdueTimers", [](auto& m) { EXPECT_EQ(m.numberOfOverdueTimers(), 2); }, {}, 3},
+        {"tableViewDataSource and arrayController",
+         [this](auto& m) {
+             EXPECT_EQ(&m.tableViewDataSource(), store->dataSource);
+             EXPECT_EQ(m.arrayController(), store->controller);
+         },
+         {}, 3},
+    };
+    Source source;
+    platform::data::ArrayController controller;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto manager = makeManager();
+        store->dataSource = &source;
+        store->controller = &controller;
+        store->timers = {{"later", clock.now(), clock.now().addSecs(60)},
+                         {"late", clock.now().addSecs(-120), clock.now().addSecs(-60)},
+                         {"later still", clock.now().addSecs(-300), clock.now().addSecs(-200)}};
+        store->calls.clear();
+        c.call(*manager);
+        EXPECT_EQ(store->calls, c.calls);
+        EXPECT_EQ(int(store->timers.size()), c.timersLeft);
+    }
 }
 
 TEST_F(DataModelManagerTest, ChangeReportsArePostedOnTheMainQueueWithTheManagerAsObject)

@@ -6,11 +6,13 @@
 #include "platform/layers/Renderer.h"
 #include "platform/layers/RectUnion.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 #include <QBackingStore>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -172,6 +174,9 @@ protected:
         case QEvent::Wheel:
             wheel(static_cast<QWheelEvent*>(event));
             return true;
+        case QEvent::Enter:
+            entered(static_cast<QEnterEvent*>(event));
+            break;
         case QEvent::Leave:
             m_owner.pointerLeft();
             break;
@@ -223,7 +228,7 @@ protected:
     }
 
 private:
-    void mouse(QMouseEvent* qt)
+    MouseEvent located(const QSinglePointEvent* qt)
     {
         MouseEvent event;
         event.window = &m_owner;
@@ -231,6 +236,21 @@ private:
         event.locationInWindow = QtCoordinates(height()).fromQt(qt->position());
         event.locationOnScreen = screenSpace().fromQt(qt->globalPosition());
         event.modifiers = ModifierFlags::fromQt(int(qt->modifiers()));
+        return event;
+    }
+
+    // A pointer that arrives in one jump sends no motion after its enter: the tracking
+    // areas under it hear of it now.
+    void entered(QEnterEvent* qt)
+    {
+        MouseEvent event = located(qt);
+        event.type = MouseEvent::Type::MouseEntered;
+        m_owner.sendMouseEvent(event);
+    }
+
+    void mouse(QMouseEvent* qt)
+    {
+        MouseEvent event = located(qt);
         const bool right = qt->button() == Qt::RightButton;
         event.buttonNumber = right ? 1 : (qt->button() == Qt::MiddleButton ? 2 : 0);
         switch (qt->type()) {
@@ -249,6 +269,9 @@ private:
             break;
         default:
             event.type = (qt->buttons() & Qt::LeftButton) ? MouseEvent::Type::LeftMouseDragged : MouseEvent::Type::MouseMoved;
+            // The jump of our own warp is no motion of the user's.
+            if (Pointer::current().isWarpMotion(event.locationOnScreen))
+                return;
             break;
         }
         m_owner.sendMouseEvent(event);
@@ -357,6 +380,7 @@ std::vector<Window*> Window::allWindows() { return liveWindows(); }
 Window* Window::keyWindow() { return keyWindowRef().get(); }
 void Window::setSystemHooks(WindowSystemHooks* hooks) { hooksRef() = hooks; }
 WindowSystemHooks* Window::systemHooks() { return hooksRef(); }
+bool Window::isCompositing() { return !hooksRef() || hooksRef()->isCompositing(); }
 
 quintptr Window::nativeWindowId() const
 {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QWindow>
 
 using namespace platform::ui;
 using platform::graphics::Color;
@@ -414,6 +418,40 @@ TEST_F(TrackingAreas, EnterExitAndMovesReachOnlyALiveOwner)
     window.sendMouseEvent(mouse(MouseEvent::Type::MouseMoved, Point(90, 90)));
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(view.trackingAreas().front()->owner(), nullptr);
+}
+
+// A pointer that jumps onto a view sends the window an enter and no motion after it.
+TEST_F(TrackingAreas, TheWindowsEnterReachesTheAreasUnderThePointer)
+{
+    QStringList log;
+    Window window(Rect(0, 0, 100, 100), WindowStyle::borderless);
+    window.setIdentifier(QStringLiteral("enter-window"));
+    window.setContentView(std::make_unique<View>());
+    View& view = window.contentView()->addSubview(std::make_unique<View>(Rect(10, 10, 20, 20)));
+    AreaOwner owner(log);
+    view.addTrackingArea(std::make_unique<TrackingArea>(
+        Rect(), TrackingArea::MouseEnteredAndExited | TrackingArea::ActiveAlways | TrackingArea::InVisibleRect, &owner));
+    window.orderFront();
+    QWindow* qt = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == QStringLiteral("enter-window"))
+            qt = w;
+    ASSERT_NE(qt, nullptr);
+
+    // Qt's (15, 80) from the top is our (15, 20): on the view. (50, 20) is beside it.
+    struct Case {
+        QPointF at;
+        QStringList heard;
+    };
+    for (const Case& c : {Case{QPointF(50, 20), {}}, Case{QPointF(15, 80), {"entered"}}}) {
+        log.clear();
+        QEnterEvent enter(c.at, c.at, qt->mapToGlobal(c.at));
+        QCoreApplication::sendEvent(qt, &enter);
+        EXPECT_EQ(log, c.heard) << c.at.x() << "," << c.at.y();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(qt, &leave);
+    }
+    EXPECT_EQ(log, (QStringList{"entered", "exited"}));
 }
 
 TEST_F(TrackingAreas, KeyWindowOnlyAreasAndRemovalInsideACallback)

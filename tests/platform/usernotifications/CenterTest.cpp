@@ -54,6 +54,30 @@ UserNotification timerNotification(const QString& id, const QDateTime& due, cons
     return n;
 }
 
+// The bus's server, telling the test what reached the centre: the capabilities and the
+// replies to Notify with the service's ids.
+class ObservedServer final : public NotificationServer {
+public:
+    void setEvents(Events events) override { m_server.setEvents(std::move(events)); }
+    bool isAvailable() const override { return m_server.isAvailable(); }
+    QString instance() const override { return m_server.instance(); }
+    std::optional<QStringList> capabilities() const override { return m_server.capabilities(); }
+    void notify(const ServerNotification& notification, NotifyReply reply) override
+    {
+        m_server.notify(notification, [this, reply = std::move(reply)](std::optional<quint32> id) {
+            ++replies;
+            if (reply)
+                reply(id);
+        });
+    }
+    void closeNotification(quint32 id) override { m_server.closeNotification(id); }
+
+    int replies = 0;
+
+private:
+    DBusNotificationServer m_server{QDBusConnection::sessionBus()};
+};
+
 class Center : public testsupport::ManualClockTest {
 protected:
     void SetUp() override
@@ -76,16 +100,17 @@ protected:
         }
         makeCenter();
         if (withServer) {
-            ASSERT_TRUE(waitFor([&] { return fake->capabilityCalls > 0; }));
+            ASSERT_TRUE(waitFor([&] { return server->capabilities().has_value(); })) << "the capabilities never arrived";
         }
-        waitFor([] { return false; }, 50); // let the capabilities answer arrive
     }
 
     void makeCenter()
     {
         UserNotificationCenter::Options options;
         options.statePath = statePath();
-        options.server = std::make_unique<DBusNotificationServer>(QDBusConnection::sessionBus());
+        auto observed = std::make_unique<ObservedServer>();
+        server = observed.get();
+        options.server = std::move(observed);
         auto alarm = std::make_unique<ClockAlarm>();
         this->alarm = alarm.get();
         options.alarm = std::move(alarm);
@@ -99,10 +124,11 @@ protected:
     uint deliverOne(const QString& id = QStringLiteral("A"), const QString& title = QStringLiteral("Tea"))
     {
         const std::size_t before = fake->notifies.size();
+        const int replies = server->replies;
         center->scheduleNotification(timerNotification(id, clock.now().addSecs(60), title));
         clock.advance(60);
         EXPECT_TRUE(waitFor([&] { return fake->notifies.size() > before; }));
-        waitFor([] { return false; }, 30); // the reply with the id
+        EXPECT_TRUE(waitFor([&] { return server->replies > replies; })) << "no reply with the id";
         return fake->notifies.empty() ? 0 : fake->notifies.back().id;
     }
 
@@ -110,6 +136,7 @@ protected:
     std::unique_ptr<FakeNotificationServer> fake;
     std::unique_ptr<UserNotificationCenter> center;
     ClockAlarm* alarm = nullptr;
+    ObservedServer* server = nullptr; // the centre's
     RecordingDelegate delegate;
     QStringList logLines;
     bool applicationActive = false;
