@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "statusitem/StatusItemViewManager.h"
@@ -252,7 +253,9 @@ void AppController::showPopover()
         return;
     }
     ui::Popover& popover = tableViewPopover();
-    popover.showRelativeToRect(statusItemView().frame(), *m_statusItemViewManager, ui::PopoverEdge::Below);
+    // Under the icon at the top of the screen; toward the inside at any other edge.
+    const auto edge = ui::Screens::edgeFor(m_statusItemViewManager->convertRectToScreen(statusItemView().frame()));
+    popover.showRelativeToRect(statusItemView().frame(), *m_statusItemViewManager, ui::popoverEdgeAwayFrom(edge));
 }
 
 void AppController::togglePopover()
