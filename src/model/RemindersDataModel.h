@@ -10,7 +10,7 @@
 namespace quillory {
 
 // The timer store kept as reminders. Creating it asks for access once; the answer comes
-// back as one of the two permission notifications, posted on the event store's worker.
+// back as one of the two permission notifications, posted on the main thread.
 class RemindersDataModel final : public DataModelRequiredAndOptionalProtocol, public RemindersManagerDelegate {
 public:
     // A null store: makeUserEventStore().
