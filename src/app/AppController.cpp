@@ -11,11 +11,14 @@
 #include "platform/foundation/Timer.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "statusitem/StatusItemViewManager.h"
 #include "timerlist/NotificationCenterHandler.h"
+#include "tutorial/QuilloryTutorialHandler.h"
 
 #include <cmath>
 
@@ -106,8 +109,7 @@ AppController::AppController(Environment environment)
     m_tableViewController->setDataModel(m_dataModelManager.get());
     m_tableViewController->setDelegate(this);
     m_tableViewController->setArrayController(m_dataModelManager->dataModel().arrayController());
-    // The action menu and the tutorial attach to the list's buttons with their own
-    // components (TableViewController::setMenuActions).
+    m_tableViewController->setMenuActions(MenuActions::makeFromNib());
     m_notificationCenterHandler = std::make_unique<NotificationCenterHandler>(*m_tableViewController, *m_dataModelManager);
     m_notificationCenterHandler->setNotificationClickedActionClosure([weak] {
         if (auto alive = weak.lock(); alive && *alive)
@@ -124,6 +126,10 @@ AppController::AppController(Environment environment)
                                                   [this](const auto&) { dataModelDidFetchReminders(); });
 
     m_quilloryController = m_environment.makeGestureCoordinator(icon);
+    if (m_quilloryController && !m_quilloryController->startTutorialHook)
+        m_quilloryController->startTutorialHook = [](const platform::graphics::Rect& statusItemRect) {
+            return std::unique_ptr<QuilloryTutorialHandling>(std::make_unique<QuilloryTutorialHandler>(statusItemRect));
+        };
     m_quilloryController->setDelegate(this);
     m_quilloryController->didMouseDown(ui::MouseEvent());
 
@@ -239,7 +245,9 @@ void AppController::showPopover()
         return;
     }
     ui::Popover& popover = tableViewPopover();
-    popover.showRelativeToRect(statusItemView().frame(), *m_statusItemViewManager, ui::PopoverEdge::Below);
+    // Under the icon at the top of the screen; toward the inside at any other edge.
+    const auto edge = ui::Screens::edgeFor(m_statusItemViewManager->convertRectToScreen(statusItemView().frame()));
+    popover.showRelativeToRect(statusItemView().frame(), *m_statusItemViewManager, ui::popoverEdgeAwayFrom(edge));
 }
 
 void AppController::togglePopover()

@@ -60,4 +60,9 @@ ui::View& PanelWindowController::statusItemView()
     return m_panelViewController->statusItemView();
 }
 
+std::optional<platform::graphics::Rect> PanelWindowController::statusItemRectInWindow()
+{
+    return m_panelViewController->statusItemRectInWindow();
+}
+
 } // namespace quillory

@@ -34,6 +34,7 @@ public:
     bool cancelTimer() const override;
     platform::ui::Window* panelWindow() override { return m_window.get(); }
     platform::ui::View& statusItemView() override;
+    std::optional<platform::graphics::Rect> statusItemRectInWindow() override;
 
 private:
     std::unique_ptr<platform::ui::Window> m_window;

@@ -130,6 +130,9 @@ void QuickDescriptionViewController::viewDidLoad()
         title->setStringValue(text("Reminder created"));
         title->setTextColor(Color::white());
     }
+    // The title first: its characters carry the colour set next, and every later title
+    // keeps the attributes of its first character.
+    updateButtonTitle();
     if (ui::Button* button = saveButton()) {
         button->setAction([this](ui::Button&) { saveAction(); });
         ui::TextAttributes attributes;
@@ -138,7 +141,6 @@ void QuickDescriptionViewController::viewDidLoad()
         ui::AttributedString styled(button->title(), attributes);
         button->setAttributedTitle(styled);
     }
-    updateButtonTitle();
     // Pointer movement anywhere over the content, also while the window is not key.
     root.addTrackingArea(std::make_unique<ui::TrackingArea>(
         root.bounds(), ui::TrackingArea::MouseMoved | ui::TrackingArea::ActiveAlways | ui::TrackingArea::InVisibleRect,
@@ -163,6 +165,8 @@ void QuickDescriptionViewController::viewDidLoad()
     }
 
     if (VibrantView* panel = quickDescriptionView()) {
+        // White in either theme: its texts take the light appearance's system colours.
+        panel->setAppearance(platform::graphics::Appearance::VibrantLight);
         platform::layers::Layer& l = panel->layer();
         l.setBackgroundColor(Color::white());
         l.setCornerRadius(radius);

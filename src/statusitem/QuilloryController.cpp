@@ -20,6 +20,8 @@ QuilloryController::QuilloryController(std::unique_ptr<GesturePanel> panel, Quic
     , m_makeQuickDescription(std::move(makeQuickDescription))
     , m_alive(std::make_shared<QuilloryController*>(this))
 {
+    m_simulateTimerCreationObservation = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        simulateTimerCreationNotification, nullptr, [this](const auto&) { startTutorial(); });
 }
 
 QuilloryController::QuilloryController(QuilloryStatusItemView& statusItemView)
@@ -103,6 +105,46 @@ void QuilloryController::complete(unsigned gesture, const QDateTime& startDate, 
         if (platform::ui::Window* window = m_panel->panelWindow())
             window->orderOut();
     }
+}
+
+QuilloryTutorialHandling* QuilloryController::quilloryTutorialHandler()
+{
+    if (!m_quilloryTutorialHandler && startTutorialHook) {
+        if (const auto rect = m_panel->statusItemRectInWindow()) {
+            m_quilloryTutorialHandler = startTutorialHook(*rect);
+            if (m_quilloryTutorialHandler)
+                m_quilloryTutorialHandler->setTutorialDelegate(this);
+        }
+    }
+    return m_quilloryTutorialHandler.get();
+}
+
+void QuilloryController::startTutorial()
+{
+    QLR_LOG(QStringLiteral("startTutorial()"));
+    const auto rect = m_panel->statusItemRectInWindow();
+    if (!rect)
+        return;
+    if (m_tutorialPlaying) {
+        QLR_LOG(QStringLiteral("a tutorial is playing; the request is ignored"));
+        return;
+    }
+    QuilloryTutorialHandling* handler = quilloryTutorialHandler();
+    if (!handler)
+        return;
+    handler->setStatusItemRect(*rect);
+    if (!handler->hasTutorial())
+        return;
+    m_tutorialPlaying = true;
+    handler->startTutorial();
+}
+
+void QuilloryController::tutorialDidFinish()
+{
+    // Sent from inside the tutorial's own completion: the field is cleared now, the
+    // handler with its window and tutorial goes on the next turn.
+    m_tutorialPlaying = false;
+    platform::foundation::deleteLater(std::move(m_quilloryTutorialHandler));
 }
 
 void QuilloryController::quickDescriptionDidSaveDescription(QuickDescriptionWindowController& sender,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "statusitem/QuickDescriptionWindowController.h"
+#include "statusitem/QuilloryTutorialDelegate.h"
 
 #include <QDateTime>
 #include <QString>
@@ -45,6 +47,8 @@ public:
     virtual platform::ui::Window* panelWindow() = 0;
     // The status item's icon view, under which the quick-description window hangs.
     virtual platform::ui::View& statusItemView() = 0;
+    // Where the status item is in the panel window's coordinates; none without a panel.
+    virtual std::optional<platform::graphics::Rect> statusItemRectInWindow() { return std::nullopt; }
 };
 
 // Turns a press on the status item into a timer: forwards the events to the drag
@@ -52,9 +56,19 @@ public:
 // quick-description window under the icon. The result of a gesture is taken when its
 // release is decided, so a new press during the oval's animation cannot change it,
 // and only the completion of the latest gesture orders the panel out.
-class QuilloryController final : public QuickDescriptionWindowControllerDelegate {
+//
+// It also starts the tutorial when the timer list asks for a simulated timer creation,
+// on a tutorial window of its own, and lets that go when the tutorial has finished. A
+// request while a run plays is ignored: the run hides the pointer once and shows it
+// once, and fades by its own state.
+class QuilloryController final : public QuickDescriptionWindowControllerDelegate, public QuilloryTutorialDelegate {
 public:
     using QuickDescriptionFactory = std::function<std::unique_ptr<QuickDescriptionWindowController>()>;
+    // Posted by the timer list's add button; the object is not read.
+    static inline const QString simulateTimerCreationNotification =
+        QStringLiteral("io.tessaly.Quillory.SimulateTimerCreationNotification");
+    using TutorialHandlerFactory =
+        std::function<std::unique_ptr<QuilloryTutorialHandling>(const platform::graphics::Rect& statusItemRect)>;
 
     QuilloryController(std::unique_ptr<GesturePanel> panel, QuickDescriptionFactory makeQuickDescription);
     // The program's coordinator: the full-screen drag panel for this icon view, and the
@@ -77,8 +91,15 @@ public:
     void didMouseDragged(const platform::ui::MouseEvent& event);
     void didMouseUp(const platform::ui::MouseEvent& event);
 
-    // Where the tutorial attaches: its own issue builds it.
-    std::function<void()> startTutorialHook;
+    // Makes the tutorial handler; the application fills it. Without it no tutorial starts.
+    TutorialHandlerFactory startTutorialHook;
+    void startTutorial();
+    // The handler of the run that plays, made on first use; none while there is no
+    // panel, no factory, or between runs.
+    QuilloryTutorialHandling* quilloryTutorialHandler();
+    bool isTutorialPlaying() const { return m_tutorialPlaying; }
+    // QuilloryTutorialDelegate.
+    void tutorialDidFinish() override;
 
     // QuickDescriptionWindowControllerDelegate, relayed.
     void quickDescriptionDidSaveDescription(QuickDescriptionWindowController& sender, const QString& text) override;
@@ -101,6 +122,9 @@ private:
     std::unique_ptr<QuickDescriptionWindowController> m_quickDescription;
     // Earlier windows still popping out.
     std::vector<std::unique_ptr<QuickDescriptionWindowController>> m_retired;
+    std::unique_ptr<QuilloryTutorialHandling> m_quilloryTutorialHandler;
+    bool m_tutorialPlaying = false;
+    platform::foundation::ObserverToken m_simulateTimerCreationObservation;
     unsigned m_gestureCounter = 0;
     // The gesture whose panel is up, 0 for none.
     unsigned m_liveGesture = 0;

@@ -1,11 +1,14 @@
 #include "statusitem/QuickDescriptionViewController.h"
 
 #include "QuickDescriptionFakes.h"
+#include "platform/services/Appearance.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "statusitem/TextLabelView.h"
 #include "statusitem/TimerDisplayViewController.h"
+#include "support/Contrast.h"
 #include "support/ManualClockFixture.h"
+#include "toolkit/QuilloryAppearance.h"
 
 #include <gtest/gtest.h>
 
@@ -136,3 +139,47 @@ TEST_F(QuickDescriptionContentTest, CancelReportsTheCancel)
     content.cancelReminder();
     EXPECT_EQ(delegate.calls, (QStringList{"cancel", "willDismiss"}));
 }
+
+namespace {
+
+// The window in the light and the dark theme: every text, the placeholder and what is
+// typed too, stands out at least 3:1 from the white panel or the dark title bar.
+class QuickDescriptionContrast : public QuickDescriptionContentTest, public ::testing::WithParamInterface<bool> {
+protected:
+    platform::services::FixedAppearance theme{GetParam()};
+    platform::services::ScopedAppearance themeScope{theme};
+
+    void SetUp() override
+    {
+        QuilloryAppearance::sharedInstance(); // dynamic colours follow the theme, as in the program
+        QuickDescriptionContentTest::SetUp();
+        clock.advance(1.5); // the pop-in comes to rest
+    }
+    // `skipLeft` leaves the field's caret out of the measure.
+    double contrastOf(const platform::ui::View* view, int skipLeft = 0)
+    {
+        if (!view)
+            return 0;
+        const QImage image = window->window().renderToImage();
+        const auto r = view->convertRectToView(view->bounds(), nullptr);
+        return textContrast(image, QRect(int(r.x()) + skipLeft, int(image.height() - r.maxY()), int(r.width()) - skipLeft,
+                                         int(r.height())));
+    }
+};
+
+TEST_P(QuickDescriptionContrast, EveryTextStandsOut)
+{
+    EXPECT_GE(contrastOf(content.titleLabel()), 3.0);
+    EXPECT_GE(contrastOf(content.timerDisplayViewController()->timerLabel()), 3.0);
+    EXPECT_GE(contrastOf(content.timerDisplayViewController()->absoluteTimeLabel()), 3.0);
+    EXPECT_GE(contrastOf(content.descriptionTextField(), 8), 3.0) << "the placeholder";
+    EXPECT_GE(contrastOf(content.saveButton()), 3.0) << "Close (5)";
+    type(QStringLiteral("milk"));
+    EXPECT_GE(contrastOf(content.descriptionTextField(), 8), 3.0) << "the typed text";
+    EXPECT_GE(contrastOf(content.saveButton()), 3.0) << "Add a description";
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, QuickDescriptionContrast, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace

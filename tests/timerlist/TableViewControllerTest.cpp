@@ -4,12 +4,16 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/layers/Animation.h"
+#include "platform/services/Appearance.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "support/Contrast.h"
 #include "toolkit/ClockView.h"
 #include "toolkit/TimeFormatter.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 using namespace timerlisttest;
 using platform::foundation::Defaults;
@@ -419,11 +423,70 @@ TEST_F(ListController, TitleBarButtonsWaitForTheirAttachment)
     list.view();
     EXPECT_FALSE(list.actionButton()->isEnabled());
     EXPECT_FALSE(list.addButton()->isEnabled());
-    int menus = 0;
-    list.setMenuActions({{}, [&](platform::ui::Button&) { ++menus; }});
+    struct Counting : quillory::MenuActions {
+        void showActionMenu(const platform::ui::View&) override { ++menus; }
+        int menus = 0;
+    };
+    auto actions = std::make_unique<Counting>();
+    Counting& counting = *actions;
+    list.setMenuActions(std::move(actions));
     EXPECT_TRUE(list.actionButton()->isEnabled());
+    EXPECT_TRUE(list.addButton()->isEnabled());
     list.actionButton()->performClick();
-    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(counting.menus, 1);
 }
+
+} // namespace
+
+namespace {
+
+// The list in the light and the dark theme: every text, the rows' and the empty
+// state's too, stands out at least 3:1 from what lies behind it.
+class ListContrast : public ListTest, public ::testing::WithParamInterface<bool> {
+protected:
+    platform::services::FixedAppearance theme{GetParam()};
+    platform::services::ScopedAppearance themeScope{theme};
+
+    QImage image;
+    void render() { image = popover.window().renderToImage(); }
+    double contrastOf(const platform::ui::View* view)
+    {
+        if (!view)
+            return 0;
+        const auto r = view->convertRectToView(view->bounds(), nullptr);
+        return testsupport::textContrast(image, QRect(int(r.x()), int(image.height() - r.maxY()), int(r.width()),
+                                                      int(r.height())));
+    }
+};
+
+TEST_P(ListContrast, EveryTextOfTheRowsStandsOut)
+{
+    addTimer(600, QStringLiteral("tea"));
+    addTimer(900); // the placeholder shows
+    addTimer(-300, QStringLiteral("overdue"));
+    show();
+    settle();
+    render();
+    EXPECT_GE(contrastOf(list.titleLabel()), 3.0);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(cell(row), nullptr);
+        EXPECT_GE(contrastOf(cell(row)->timerLabel()), 3.0);
+        EXPECT_GE(contrastOf(cell(row)->absoluteTimeLabel()), 3.0);
+        EXPECT_GE(contrastOf(cell(row)->descriptionTextField()), 3.0);
+    }
+}
+
+TEST_P(ListContrast, TheEmptyStateStandsOut)
+{
+    show();
+    settle();
+    clock.advance(1);
+    render();
+    EXPECT_GE(contrastOf(list.noTimersLabel()), 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ListContrast, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace

@@ -26,9 +26,10 @@ Color systemComponents(SystemColor which, bool dark)
     case SystemColor::SecondaryLabel:
         return dark ? Color(1, 1, 1, 0.55) : Color(0, 0, 0, 0.5);
     case SystemColor::PlaceholderText:
-        return dark ? Color(1, 1, 1, 0.25) : Color(0, 0, 0, 0.25);
+        // Strong enough to read (3:1 on its field's ground), still fainter than a label.
+        return dark ? Color(1, 1, 1, 0.45) : Color(0, 0, 0, 0.45);
     case SystemColor::DisabledControlText:
-        return dark ? Color(1, 1, 1, 0.25) : Color(0, 0, 0, 0.25);
+        return dark ? Color(1, 1, 1, 0.45) : Color(0, 0, 0, 0.45);
     case SystemColor::SelectedMenuItem:
         return dark ? Color(0.0, 0.35, 0.82, 1) : Color(0.0, 0.39, 0.88, 1);
     case SystemColor::SelectedMenuItemText:

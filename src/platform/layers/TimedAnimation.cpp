@@ -1,20 +1,17 @@
 #include "platform/layers/TimedAnimation.h"
 
-#include "platform/foundation/Clock.h"
-
 #include <algorithm>
+#include <cmath>
 
 namespace platform::layers {
 
 using foundation::Clock;
-using foundation::Timer;
 
 TimedAnimation::TimedAnimation(double duration, TimingFunction curve) : m_duration(duration), m_curve(curve) {}
 
 TimedAnimation::~TimedAnimation()
 {
     *m_alive = false;
-    m_end = nullptr; // destroyed, not stopped: nobody is told
 }
 
 void TimedAnimation::start()
@@ -24,8 +21,8 @@ void TimedAnimation::start()
     m_running = true;
     m_linear = 0;
     m_startTime = Clock::current().monotonic();
-    const double interval = 1.0 / std::max(1.0, m_frameRate);
-    m_timer = Timer::repeating(interval, [this](Timer&) { tick(); });
+    m_lastFrame = m_startTime;
+    m_clock.start([this](double timestamp) { frame(timestamp); });
 }
 
 void TimedAnimation::stop()
@@ -33,30 +30,41 @@ void TimedAnimation::stop()
     if (!m_running)
         return;
     m_running = false;
-    m_timer.reset();
-    if (m_end)
-        m_end(false);
+    m_clock.stop();
 }
 
-void TimedAnimation::tick()
+void TimedAnimation::frame(double timestamp)
 {
-    const double elapsed = Clock::current().monotonic() - m_startTime;
+    const double elapsed = timestamp - m_startTime;
     const bool last = m_duration <= 0 || elapsed >= m_duration - 1e-9;
-    m_linear = last ? 1.0 : std::clamp(elapsed / m_duration, 0.0, 1.0);
+    // Below the clock's rate, frames that come too soon are skipped (half a frame of slack).
+    const double interval = 1.0 / std::clamp(m_frameRate, 1.0, 1.0 / FrameClock::kInterval);
+    if (!last && timestamp - m_lastFrame < interval - FrameClock::kInterval * 0.5)
+        return;
+    m_lastFrame = timestamp;
+    float linear = 1.0f;
+    if (!last) {
+        linear = float(std::clamp(elapsed / m_duration, 0.0, 1.0));
+        // Only the last frame says 1.0, and every frame says more than the one before.
+        linear = std::min(linear, std::nextafter(1.0f, 0.0f));
+        if (linear <= m_linear)
+            linear = std::nextafter(m_linear, 1.0f);
+    }
+    m_linear = linear;
     if (last) {
         m_running = false;
-        m_timer.reset(); // the timer may be destroyed inside its own callback
+        m_clock.stop();
     }
     std::shared_ptr<bool> alive = m_alive;
     if (m_progress) {
         Progress progress = m_progress;
-        progress(m_linear, m_curve.valueAt(m_linear));
-        if (!*alive)
+        progress(m_linear);
+        if (!*alive || (!last && !m_running))
             return;
     }
     if (last && m_end) {
         auto end = m_end;
-        end(true);
+        end();
     }
 }
 

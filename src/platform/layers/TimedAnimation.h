@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Timer.h"
+#include "platform/layers/FrameClock.h"
 #include "platform/layers/TimingFunction.h"
 
 #include <functional>
@@ -8,12 +8,15 @@
 
 namespace platform::layers {
 
-// A fixed-length progress animation at a frame rate, not bound to a layer (a simulated
-// drag). Non-blocking: frames are main-loop timer ticks on the one Clock. Owned by its
-// creator; destroying it stops it (also from inside its own handlers).
+// A fixed-length progress animation, not bound to a layer (a simulated drag), stepped
+// by the frame clock at up to its frame rate. Non-blocking: the main loop runs on
+// between frames. The progress hook gets the linear fraction of the elapsed duration,
+// rising from frame to frame; the last call has exactly 1.0 and is followed by the one
+// end callback. stop() ends it early without either. Owned by its creator; it may be
+// destroyed, or released for deferred deletion, from inside its own callbacks.
 class TimedAnimation {
 public:
-    using Progress = std::function<void(double linearProgress, double curvedProgress)>;
+    using Progress = std::function<void(float linearProgress)>;
 
     explicit TimedAnimation(double duration = 1.5, TimingFunction curve = TimingFunction::easeInEaseOut());
     ~TimedAnimation();
@@ -24,27 +27,28 @@ public:
     double frameRate() const { return m_frameRate; }
     double duration() const { return m_duration; }
     TimingFunction curve() const { return m_curve; }
-    // Each frame, with the linear progress 0…1; the last call has exactly 1.0.
     void setProgressHandler(Progress handler) { m_progress = std::move(handler); }
-    // After the last progress call, or when stopped early (finished = false).
-    void setEndHandler(std::function<void(bool finished)> handler) { m_end = std::move(handler); }
+    void setEndHandler(std::function<void()> handler) { m_end = std::move(handler); }
 
     void start();
     void stop();
     bool isAnimating() const { return m_running; }
-    double currentProgress() const { return m_linear; }
+    float currentProgress() const { return m_linear; }
+    // The progress shaped by the curve.
+    double currentValue() const { return m_curve.valueAt(m_linear); }
 
 private:
-    void tick();
+    void frame(double timestamp);
     double m_duration;
     TimingFunction m_curve;
     double m_frameRate = 60;
     Progress m_progress;
-    std::function<void(bool)> m_end;
+    std::function<void()> m_end;
     bool m_running = false;
     double m_startTime = 0;
-    double m_linear = 0;
-    std::unique_ptr<foundation::Timer> m_timer;
+    double m_lastFrame = 0;
+    float m_linear = 0;
+    FrameClock m_clock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

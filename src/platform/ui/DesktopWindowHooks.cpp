@@ -20,7 +20,11 @@ DesktopWindowHooks::DesktopWindowHooks(std::unique_ptr<x11::Compositor> composit
 {
 }
 
-DesktopWindowHooks::~DesktopWindowHooks() = default;
+DesktopWindowHooks::~DesktopWindowHooks()
+{
+    for (const auto& [window, blocker] : m_blockers)
+        m_stacking->removeInputBlocker(blocker);
+}
 
 std::unique_ptr<DesktopWindowHooks> DesktopWindowHooks::forDisplay()
 {
@@ -73,6 +77,15 @@ void DesktopWindowHooks::windowDidShow(Window& window, quintptr nativeId)
         return;
     const auto id = x11::WindowId(nativeId);
     m_stacking->raiseAboveAll(id);
+    if (m_shapes.count(nativeId) && !window.ignoresMouseEvents() && !m_blockers.count(nativeId)) {
+        const QWindow* qt = window.qtWindow();
+        const double ratio = qt ? qt->devicePixelRatio() : 1.0;
+        const QRect g = qt ? qt->geometry() : QRect();
+        const x11::PixelRect area{int(std::lround(g.x() * ratio)), int(std::lround(g.y() * ratio)),
+                                  int(std::ceil(g.width() * ratio)), int(std::ceil(g.height() * ratio))};
+        if (const x11::WindowId blocker = m_stacking->addInputBlockerBelow(id, area))
+            m_blockers[nativeId] = blocker;
+    }
     if (!window.canBecomeKeyWindow())
         return;
     auto grab = m_keyboard->grab(id, keyboardWatchdogSeconds);
@@ -87,6 +100,10 @@ void DesktopWindowHooks::windowDidHide(Window&, quintptr nativeId)
 {
     m_grabs.erase(nativeId);
     m_shapes.erase(nativeId);
+    if (const auto it = m_blockers.find(nativeId); it != m_blockers.end()) {
+        m_stacking->removeInputBlocker(it->second);
+        m_blockers.erase(it);
+    }
 }
 
 void DesktopWindowHooks::windowAttributesChanged(Window& window, quintptr nativeId)

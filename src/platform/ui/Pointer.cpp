@@ -3,7 +3,12 @@
 #include "platform/ui/Screen.h"
 #include "platform/x11/CursorVisibility.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/SystemLog.h"
+
 #include <QCursor>
+
+#include <cmath>
 
 namespace platform::ui {
 
@@ -12,9 +17,9 @@ namespace {
 class SystemPointer final : public Pointer {
 public:
     graphics::Point location() const override { return Screens::fromQtGlobal(QCursor::pos()); }
-    void warp(graphics::Point to) override { QCursor::setPos(Screens::toQtGlobal(to).toPoint()); }
 
 protected:
+    void warpNow(graphics::Point to) override { QCursor::setPos(Screens::toQtGlobal(to).toPoint()); }
     void hideNow() override { cursor()->hide(); }
     void unhideNow() override { cursor()->show(); }
 
@@ -32,6 +37,34 @@ Pointer* g_pointer = nullptr;
 
 } // namespace
 
+graphics::Image Pointer::arrowImage()
+{
+    return graphics::Image::named(QStringLiteral("PointerArrow"));
+}
+
+void Pointer::warp(graphics::Point location)
+{
+    m_warpPending = true;
+    m_warpTarget = location;
+    m_warpTime = foundation::Clock::current().monotonic();
+    warpNow(location);
+}
+
+bool Pointer::isWarpMotion(graphics::Point location)
+{
+    if (!m_warpPending)
+        return false;
+    if (foundation::Clock::current().monotonic() - m_warpTime > 0.5) {
+        m_warpPending = false;
+        return false;
+    }
+    // Qt reports whole device pixels; the target may have had a fraction.
+    if (std::abs(location.x - m_warpTarget.x) > 1.0 || std::abs(location.y - m_warpTarget.y) > 1.0)
+        return false;
+    m_warpPending = false;
+    return true;
+}
+
 void Pointer::hide()
 {
     if (m_hides++ == 0)
@@ -40,8 +73,10 @@ void Pointer::hide()
 
 void Pointer::unhide()
 {
-    if (m_hides == 0)
+    if (m_hides == 0) {
+        foundation::SystemLog::write(QStringLiteral("pointer: unhide without a hide, ignored"));
         return;
+    }
     if (--m_hides == 0)
         unhideNow();
 }

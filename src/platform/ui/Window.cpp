@@ -6,6 +6,7 @@
 #include "platform/layers/Renderer.h"
 #include "platform/layers/RectUnion.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -268,6 +269,9 @@ private:
             break;
         default:
             event.type = (qt->buttons() & Qt::LeftButton) ? MouseEvent::Type::LeftMouseDragged : MouseEvent::Type::MouseMoved;
+            // The jump of our own warp is no motion of the user's.
+            if (Pointer::current().isWarpMotion(event.locationOnScreen))
+                return;
             break;
         }
         m_owner.sendMouseEvent(event);
@@ -335,8 +339,12 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask)
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             // Focus leaving all of our windows makes the application inactive.
             QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) {
-                const bool ours = focus && std::any_of(liveWindows().begin(), liveWindows().end(),
-                                               [focus](Window* w) { return w->m_host.get() == focus; });
+                // A menu of ours taking the keyboard leaves the key window key: the popover
+                // stays open under its own action menu.
+                const bool ours = focus
+                                  && (focus->type() == Qt::Popup
+                                      || std::any_of(liveWindows().begin(), liveWindows().end(),
+                                                     [focus](Window* w) { return w->m_host.get() == focus; }));
                 if (ours)
                     return;
                 if (Window* key = keyWindowRef().get()) {
@@ -376,6 +384,7 @@ std::vector<Window*> Window::allWindows() { return liveWindows(); }
 Window* Window::keyWindow() { return keyWindowRef().get(); }
 void Window::setSystemHooks(WindowSystemHooks* hooks) { hooksRef() = hooks; }
 WindowSystemHooks* Window::systemHooks() { return hooksRef(); }
+bool Window::isCompositing() { return !hooksRef() || hooksRef()->isCompositing(); }
 
 quintptr Window::nativeWindowId() const
 {
@@ -1022,6 +1031,10 @@ void Window::sendKeyEvent(const KeyEvent& incoming)
     if (event.timestamp == 0)
         event.timestamp = now();
     Responder* target = firstResponder();
+    if (target == this) {
+        if (ViewController* controller = keyViewController())
+            target = controller;
+    }
     switch (event.type) {
     case KeyEvent::Type::KeyDown: target->keyDown(event); break;
     case KeyEvent::Type::KeyUp: target->keyUp(event); break;

@@ -74,6 +74,9 @@ public:
     {
         (void)window, (void)nativeId, (void)pixels, (void)repainted;
     }
+    // Whether translucent pixels are blended with what lies below (a compositor runs
+    // now); without, a translucent window shows only what it paints at half cover or more.
+    virtual bool isCompositing() const { return true; }
 };
 
 // One top-level Qt window (a QWindow with a backing store) that shows a tree of our
@@ -150,6 +153,9 @@ public:
 
     // Responders.
     Responder* firstResponder() const;
+    // Where keys go while nothing is first responder: the content view controller (a
+    // popover's window names the controller it shows), whose chain ends at the window.
+    virtual ViewController* keyViewController() const { return m_contentViewController.get(); }
     // nullptr makes the window itself first responder. False when refused.
     bool makeFirstResponder(Responder* responder);
 
@@ -198,6 +204,8 @@ public:
     void setPlacedFrame(const graphics::Rect& frame);
     static void setSystemHooks(WindowSystemHooks* hooks);
     static WindowSystemHooks* systemHooks();
+    // Asked afresh on each call: compositors come and go. True without hooks.
+    static bool isCompositing();
 
     // Every live window, in creation order.
     static std::vector<Window*> allWindows();

@@ -17,6 +17,11 @@ public:
     // Asks the window manager to keep the window above normal windows, on every
     // desktop and out of the task bar and pager. Call before mapping.
     virtual void setFloatingOnAllDesktops(WindowId window) = 0;
+    // An input-only window over `area` (root pixels), mapped directly below `window`:
+    // it takes the presses that fall through the holes of a shaped window above it.
+    // 0 when it cannot be made.
+    virtual WindowId addInputBlockerBelow(WindowId window, const PixelRect& area) = 0;
+    virtual void removeInputBlocker(WindowId blocker) = 0;
 };
 
 // The window manager's hints on Qt's connection; does nothing off X11.
@@ -26,9 +31,22 @@ class FakeWindowStacking final : public WindowStacking {
 public:
     void raiseAboveAll(WindowId window) override { raised.push_back(window); }
     void setFloatingOnAllDesktops(WindowId window) override { floating[window] = true; }
+    WindowId addInputBlockerBelow(WindowId window, const PixelRect& area) override
+    {
+        const WindowId blocker = nextBlocker++;
+        blockers[blocker] = {window, area};
+        return blocker;
+    }
+    void removeInputBlocker(WindowId blocker) override { blockers.erase(blocker); }
 
     std::vector<WindowId> raised;
     std::map<WindowId, bool> floating;
+    struct Blocker {
+        WindowId below = 0;
+        PixelRect area;
+    };
+    std::map<WindowId, Blocker> blockers;
+    WindowId nextBlocker = 0x7000;
 };
 
 } // namespace platform::x11

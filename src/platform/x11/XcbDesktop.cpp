@@ -130,6 +130,40 @@ public:
                             &allDesktops);
         xcb_flush(c);
     }
+
+    WindowId addInputBlockerBelow(WindowId window, const PixelRect& area) override
+    {
+        xcb_connection_t* c = connection();
+        if (!c || !window || area.isEmpty())
+            return 0;
+        const xcb_window_t blocker = xcb_generate_id(c);
+        // Override-redirect: the window manager neither frames nor restacks it. The
+        // presses it selects go to it and to nobody else.
+        const uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE};
+        const xcb_void_cookie_t made = xcb_create_window_checked(
+            c, 0, blocker, rootWindow(), int16_t(area.x), int16_t(area.y), uint16_t(area.width),
+            uint16_t(area.height), 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+            XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        if (xcb_generic_error_t* error = xcb_request_check(c, made)) {
+            std::free(error);
+            foundation::SystemLog::write(QStringLiteral("window: no input-only window could be made"));
+            return 0;
+        }
+        const uint32_t below[] = {window, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, blocker, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, below);
+        xcb_map_window(c, blocker);
+        xcb_flush(c);
+        return blocker;
+    }
+
+    void removeInputBlocker(WindowId blocker) override
+    {
+        xcb_connection_t* c = connection();
+        if (!c || !blocker)
+            return;
+        xcb_destroy_window(c, blocker);
+        xcb_flush(c);
+    }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/layers/Animation.h"
 #include "platform/layers/AnimationEngine.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/layers/FrameClock.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
@@ -10,9 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 using namespace platform::graphics;
 using namespace platform::layers;
@@ -357,6 +359,7 @@ TEST_F(AnimationTest, FrameClockNeverCallsAfterStop)
     EXPECT_EQ(second, 1);
 }
 
+<<<<<<< HEAD
 // A running frame clock carried over to a new test's clock, made at the freed clock's
 // address, schedules its frames there.
 TEST(FrameClockEpochs, ARunningFrameClockMovesToANewClockAtTheOldAddress)
@@ -382,19 +385,76 @@ TEST(FrameClockEpochs, ARunningFrameClockMovesToANewClockAtTheOldAddress)
 }
 
 TEST_F(AnimationTest, TimedAnimationEndsAtExactlyOne)
+=======
+TEST_F(AnimationTest, TimedAnimationRisesOnTheFrameClockToExactlyOne)
+>>>>>>> main
 {
     TimedAnimation timed; // 1.5 s, 60 fps
-    std::vector<double> progress;
-    bool ended = false;
-    timed.setProgressHandler([&](double linear, double) { progress.push_back(linear); });
-    timed.setEndHandler([&](bool finished) { ended = finished; });
+    std::vector<float> progress;
+    int ends = 0;
+    timed.setProgressHandler([&](float linear) { progress.push_back(linear); });
+    timed.setEndHandler([&] {
+        ++ends;
+        EXPECT_EQ(progress.back(), 1.0f); // the end follows the last frame
+    });
     timed.start();
     EXPECT_TRUE(timed.isAnimating());
+    frames(45);
+    EXPECT_NEAR(progress.back(), 0.5f, 0.02f);
+    EXPECT_EQ(ends, 0);
     clock.advance(2);
     ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(progress.back(), 1.0f);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 1.0f), 1);
     EXPECT_NEAR(double(progress.size()), 90, 2);
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(std::adjacent_find(progress.begin(), progress.end(), std::greater_equal<float>()) == progress.end());
+    EXPECT_EQ(ends, 1);
     EXPECT_FALSE(timed.isAnimating());
+    EXPECT_EQ(timed.currentValue(), 1.0);
+}
+
+TEST_F(AnimationTest, TimedAnimationAtAQuarterOfTheFrameRateSkipsFrames)
+{
+    TimedAnimation timed(1.0, TimingFunction::linear());
+    timed.setFrameRate(15);
+    int calls = 0;
+    timed.setProgressHandler([&](float) { ++calls; });
+    timed.start();
+    clock.advance(1.5);
+    EXPECT_NEAR(calls, 15, 1);
+}
+
+TEST_F(AnimationTest, TimedAnimationStoppedOrReleasedInItsCallbacksCallsNothingMore)
+{
+    {
+        TimedAnimation timed(0.5);
+        int calls = 0, ends = 0;
+        timed.setProgressHandler([&](float) {
+            if (++calls == 3)
+                timed.stop();
+        });
+        timed.setEndHandler([&] { ++ends; });
+        timed.start();
+        clock.advance(1);
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(ends, 0);
+        EXPECT_FALSE(timed.isAnimating());
+    }
+    // Released from the end callback, at once and deferred: neither touches it afterwards.
+    auto owned = std::make_unique<TimedAnimation>(0.2);
+    owned->setEndHandler([&] { owned.reset(); });
+    owned->start();
+    clock.advance(1);
+    EXPECT_EQ(owned, nullptr);
+    auto deferred = std::make_unique<TimedAnimation>(0.2);
+    bool ended = false;
+    deferred->setEndHandler([&] {
+        ended = true;
+        platform::foundation::deleteLater(std::move(deferred));
+    });
+    deferred->start();
+    clock.advance(1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(deferred, nullptr);
+    EXPECT_EQ(clock.pendingTaskCount(), 0u);
 }

@@ -120,6 +120,40 @@ TEST_F(DesktopWindowHooksTest, WithACompositorTheShieldIsWholeAndTranslucent)
     EXPECT_TRUE(shaper->clickThrough[id]);
 }
 
+// A shield that takes the mouse (the tutorial's) and is cut to its pixels gets an
+// input-only window of its size just below it while it shows, so a press in the cut-away
+// parts reaches no other window. With a compositor it is whole and needs none; a shield
+// that lets the pointer through needs none either. The compositor is asked each time.
+TEST_F(DesktopWindowHooksTest, AShapedShieldThatTakesTheMouseHasAnInputOnlyWindowBelow)
+{
+    auto shield = makeShield();
+    shield->setIgnoresMouseEvents(false);
+    EXPECT_FALSE(hooks->isCompositing());
+    EXPECT_FALSE(Window::isCompositing());
+    shield->orderFront();
+    const auto id = platform::x11::WindowId(shield->nativeWindowId());
+    EXPECT_FALSE(shaper->clickThrough[id]);
+    ASSERT_EQ(stacking->blockers.size(), 1u);
+    const auto& blocker = stacking->blockers.begin()->second;
+    EXPECT_EQ(blocker.below, id);
+    EXPECT_EQ(blocker.area.width, 400);
+    EXPECT_EQ(blocker.area.height, 300);
+    EXPECT_TRUE(hooks->hasInputBlocker(id));
+    shield->orderOut();
+    EXPECT_TRUE(stacking->blockers.empty());
+
+    compositor->active = true;
+    EXPECT_TRUE(Window::isCompositing());
+    shield->orderFront();
+    EXPECT_TRUE(stacking->blockers.empty());
+    shield->orderOut();
+
+    compositor->active = false;
+    auto clickThrough = makeShield();
+    clickThrough->orderFront();
+    EXPECT_TRUE(stacking->blockers.empty());
+}
+
 TEST_F(DesktopWindowHooksTest, TheShieldHoldsTheKeyboardOnlyWhileItShows)
 {
     auto shield = makeShield();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/layers/Layer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Weak.h"
+#include "statusitem/PanelViewController.h"
+
+#include <memory>
+
+namespace quillory {
+
+// The drag panel the tutorial plays on: the dragged oval, line and time popover of the
+// real gesture, over a fake status item, with an arrow pointing at it and the words
+// "Drag & Drop". No key does anything here, Escape included. The backdrop that dims
+// the screen is its own layer beneath everything, so it can be left unpainted where no
+// compositor would blend it.
+class TutorialPanelViewController final : public PanelViewController {
+public:
+    using PanelViewController::PanelViewController;
+
+    void viewDidLoad() override;
+    // The fake status item lies in this panel's own window: that window is fitted to
+    // the main screen before the rectangle is read.
+    platform::graphics::Rect statusItemRectInWindow() override;
+    void keyDown(const platform::ui::KeyEvent& event) override;
+    void flagsChanged(const platform::ui::KeyEvent& event) override;
+
+    platform::ui::ImageView* arrowImageView() const { return m_arrowImageView.get(); }
+    platform::ui::Label* tutorialText() const { return m_tutorialText.get(); }
+    // Covers the whole panel; its background colour is the dimming.
+    platform::layers::Layer& backdropLayer();
+
+private:
+    platform::ui::WeakRef<platform::ui::ImageView> m_arrowImageView;
+    platform::ui::WeakRef<platform::ui::Label> m_tutorialText;
+    platform::layers::LayerPtr m_backdropLayer;
+};
+
+namespace TutorialHelper {
+// 205 × 120 points, white on the dark theme and black on the light one, read once.
+std::unique_ptr<platform::ui::ImageView> makeArrowImageView();
+// The arrow from the lower left of its box up to its upper right corner.
+platform::graphics::Image arrowImage(bool white);
+} // namespace TutorialHelper
+
+} // namespace quillory
