@@ -359,7 +359,6 @@ TEST_F(AnimationTest, FrameClockNeverCallsAfterStop)
     EXPECT_EQ(second, 1);
 }
 
-<<<<<<< HEAD
 // A running frame clock carried over to a new test's clock, made at the freed clock's
 // address, schedules its frames there.
 TEST(FrameClockEpochs, ARunningFrameClockMovesToANewClockAtTheOldAddress)
@@ -384,10 +383,7 @@ TEST(FrameClockEpochs, ARunningFrameClockMovesToANewClockAtTheOldAddress)
     EXPECT_EQ(slot->pendingTaskCount(), 0u);
 }
 
-TEST_F(AnimationTest, TimedAnimationEndsAtExactlyOne)
-=======
 TEST_F(AnimationTest, TimedAnimationRisesOnTheFrameClockToExactlyOne)
->>>>>>> main
 {
     TimedAnimation timed; // 1.5 s, 60 fps
     std::vector<float> progress;
