@@ -233,7 +233,8 @@ struct EventStore::Impl {
     void expectOwnChange(const QString& path)
     {
         std::lock_guard lock(watchMutex);
-        if (inotifyFd >= 0)
+        // Only where an event will come: an entry never consumed would hide a later change.
+        if (inotifyFd >= 0 && watchedFolders.count(QFileInfo(path).path()))
             ownChanges.insert(path);
     }
     void forgetOwnChange(const QString& path)
@@ -573,6 +574,7 @@ Result<Calendar> EventStore::createCalendar(const QString& title, const QString&
         d->forgetOwnChange(path);
         return error(WriteFailed, QStringLiteral("The list could not be created."), path);
     }
+    d->addWatch(path); // at once, so that what we write in it next is known as ours
     return c;
 }
 
