@@ -37,7 +37,7 @@ void registerDefaults()
         {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
         {DefaultsManager::FirstLaunch(), true},
         {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
-        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
+        {DefaultsManager::TimeIntervalForAutomaticRemoval(), DefaultsManager::defaultTimeIntervalForAutomaticRemoval},
         {DefaultsManager::DebugCoreData(), true},
     });
 }

@@ -8,6 +8,7 @@
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Defaults.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/graphics/Image.h"
@@ -22,6 +23,9 @@
 #include "toolkit/QLRFont.h"
 #include "toolkit/QuilloryAppearance.h"
 #include "toolkit/TimeFormatter.h"
+
+#include <cmath>
+#include <limits>
 
 namespace quillory {
 
@@ -148,7 +152,25 @@ void TableViewController::keyDown(const platform::ui::KeyEvent& event)
 
 double TableViewController::removeTimeInterval() const
 {
-    return Defaults::standard().doubleForKey(DefaultsManager::TimeIntervalForAutomaticRemoval());
+    // An interval that is not a number of seconds from now back would remove timers that
+    // are not past due (a negative one, every timer due within that span): the
+    // registered one stands in for it.
+    const QString& key = DefaultsManager::TimeIntervalForAutomaticRemoval();
+    const std::optional<QVariant> stored = Defaults::standard().objectForKey(key);
+    const bool isNumber = stored && (stored->typeId() == QMetaType::Double || stored->typeId() == QMetaType::LongLong
+                                     || stored->typeId() == QMetaType::Int);
+    const double interval = isNumber ? stored->toDouble() : std::numeric_limits<double>::quiet_NaN();
+    if (!stored || (std::isfinite(interval) && interval >= 0))
+        return stored ? interval : DefaultsManager::defaultTimeIntervalForAutomaticRemoval;
+    static QString reported;
+    const QString text = stored->toString();
+    if (reported != text) {
+        reported = text;
+        platform::foundation::SystemLog::write(QStringLiteral("%1 is %2, not a time interval; %3 s is used")
+                                                   .arg(key, text.isEmpty() ? QStringLiteral("not a number") : text)
+                                                   .arg(DefaultsManager::defaultTimeIntervalForAutomaticRemoval));
+    }
+    return DefaultsManager::defaultTimeIntervalForAutomaticRemoval;
 }
 
 // The row count is asked of the data model's data source at every reload, so the table
