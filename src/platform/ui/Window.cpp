@@ -42,9 +42,9 @@ std::vector<Window*>& liveWindows()
     return windows;
 }
 
-WeakRef<Window>& keyWindowRef()
+foundation::WeakRef<Window>& keyWindowRef()
 {
-    static WeakRef<Window> key;
+    static foundation::WeakRef<Window> key;
     return key;
 }
 
@@ -80,9 +80,9 @@ double now() { return foundation::Clock::current().monotonic(); }
 } // namespace
 
 struct Window::ResponderState {
-    WeakRef<Responder> firstResponder;
-    WeakRef<View> mouseDownView;
-    WeakRef<View> rightMouseDownView;
+    foundation::WeakRef<Responder> firstResponder;
+    foundation::WeakRef<View> mouseDownView;
+    foundation::WeakRef<View> rightMouseDownView;
 };
 
 // The Qt side: one QWindow with its backing store; every event goes to the owner.
@@ -921,7 +921,7 @@ void Window::updateTrackingAreas(const MouseEvent& event, bool pointerInside, bo
     if (!m_contentView)
         return;
     struct Item {
-        WeakRef<View> view;
+        foundation::WeakRef<View> view;
         TrackingArea* area;
         bool inside;
     };
