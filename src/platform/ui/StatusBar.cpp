@@ -351,7 +351,11 @@ x11::PixelSize StatusItem::wantedPixels() const
 {
     const double ratio = pixelRatio();
     const int height = m_panelThickness > 0 ? m_panelThickness : int(std::ceil(m_window->height() * ratio));
-    return {int(std::ceil(wantedWidth() * ratio)), height};
+    int width = int(std::ceil(wantedWidth() * ratio));
+    // In a slot the tray keeps, the icon takes all of it.
+    if (m_slotFromTray)
+        width = std::max(width, m_slotWidth);
+    return {width, height};
 }
 
 void StatusItem::followPanel()
@@ -368,7 +372,16 @@ void StatusItem::followPanel()
     const auto icon = m_bar.m_tray->globalRect();
     const int border = icon ? std::max(0, across ? icon->y - panel->rect.y : icon->x - panel->rect.x) : 0;
     const int barThickness = across ? panel->rect.height : panel->rect.width;
-    const int thickness = std::clamp(barThickness - 2 * border, kMinimumSlot, kMaximumSlot);
+    int thickness = std::clamp(barThickness - 2 * border, kMinimumSlot, kMaximumSlot);
+    // A tray that keeps a slot of its own, smaller than our window (xfce4-panel), decides:
+    // from then on the item fits that slot and asks for no more.
+    const x11::PixelSize slot = panel->slot;
+    if (icon && slot.width > 0 && slot.height > 0 && (icon->width > slot.width || icon->height > slot.height))
+        m_slotFromTray = true;
+    if (m_slotFromTray && slot.width > 0 && slot.height > 0) {
+        thickness = across ? slot.height : slot.width;
+        m_slotWidth = across ? slot.width : slot.height;
+    }
     if (thickness == m_panelThickness)
         return;
     m_panelThickness = thickness;
@@ -446,6 +459,9 @@ void StatusItem::trayChanged(bool hasManager)
         return;
     if (hasManager) {
         // A first tray, or one that restarted: the window stands in the strip now.
+        m_panelThickness = 0;
+        m_slotFromTray = false;
+        m_slotWidth = 0;
         if (!showDocked(wantedPixels()))
             return;
         foundation::SystemLog::write(QStringLiteral("status bar: docked in the tray"));

@@ -141,6 +141,8 @@ private:
     Placement m_placement = Placement::None;
     double m_granted = 0;
     int m_panelThickness = 0; // the bar's thickness in pixels, once a tray's panel is known
+    bool m_slotFromTray = false; // the tray keeps its own slot size
+    int m_slotWidth = 0;
     std::optional<bool> m_darkBackdrop;
     std::optional<graphics::Color> m_reportedForeground;
     std::optional<graphics::Rect> m_lastRect;

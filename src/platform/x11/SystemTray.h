@@ -14,6 +14,8 @@ struct TrayPanel {
     enum class Side { Top, Bottom, Left, Right };
     PixelRect rect;
     std::optional<Side> strut;
+    // The window the tray embeds ours in: the slot it keeps for the icon.
+    PixelSize slot;
     bool operator==(const TrayPanel&) const = default;
 };
 

@@ -126,6 +126,12 @@ public:
             std::free(tree);
             if (parent == XCB_WINDOW_NONE || parent == root)
                 break;
+            if (depth == 0) {
+                if (auto* socket = xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr)) {
+                    panel.slot = PixelSize{socket->width, socket->height};
+                    std::free(socket);
+                }
+            }
             window = parent;
             outermost = parent;
             if (!panel.strut)

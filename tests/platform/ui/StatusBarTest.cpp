@@ -207,6 +207,14 @@ TEST_F(StatusBarTest, AsksForASlotAsThickAsTheBar)
         tray->grant(PixelRect{c.panel.rect.x + c.border, c.panel.rect.y + c.border, 24, 22});
         EXPECT_EQ(tray->wantedSize(), (PixelSize{24, c.height})) << c.panel.rect.height;
     }
+    // A tray that keeps a smaller slot of its own than the window it was given a moment
+    // ago: the item fits the slot from then on.
+    platform::x11::TrayPanel fixed{{0, 0, 1920, 27}, Side::Top, PixelSize{26, 22}};
+    tray->setPanel(fixed);
+    tray->grant(PixelRect{1783, 2, 24, 23});
+    EXPECT_EQ(tray->wantedSize(), (PixelSize{26, 22})) << "the whole slot";
+    tray->grant(PixelRect{1783, 2, 26, 22});
+    EXPECT_EQ(tray->wantedSize(), (PixelSize{26, 22})) << "and stays there";
 }
 
 TEST_F(StatusBarTest, TheStripStandsInTheWorkAreaBelowATopPanel)
