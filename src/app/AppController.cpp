@@ -35,7 +35,7 @@ void registerDefaults()
         {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
         {DefaultsManager::FirstLaunch(), true},
         {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
-        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
+        {DefaultsManager::TimeIntervalForAutomaticRemoval(), DefaultsManager::defaultTimeIntervalForAutomaticRemoval},
         {DefaultsManager::DebugCoreData(), true},
     });
 }
@@ -109,15 +109,7 @@ AppController::AppController(Environment environment)
     m_tableViewController->setDataModel(m_dataModelManager.get());
     m_tableViewController->setDelegate(this);
     m_tableViewController->setArrayController(m_dataModelManager->dataModel().arrayController());
-    // The action menu attaches to the list's buttons with its own component
-    // (TableViewController::setMenuActions); the add button asks for the tutorial.
-    {
-        TableViewController::MenuActionsAttachment actions = m_tableViewController->menuActions();
-        actions.addAction = [](platform::ui::Button&) {
-            NotificationCenter::defaultCenter().post(QuilloryController::simulateTimerCreationNotification);
-        };
-        m_tableViewController->setMenuActions(std::move(actions));
-    }
+    m_tableViewController->setMenuActions(MenuActions::makeFromNib());
     m_notificationCenterHandler = std::make_unique<NotificationCenterHandler>(*m_tableViewController, *m_dataModelManager);
     m_notificationCenterHandler->setNotificationClickedActionClosure([weak] {
         if (auto alive = weak.lock(); alive && *alive)

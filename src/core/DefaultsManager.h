@@ -35,6 +35,9 @@ public:
     static const QString& SinaWeiboShareTemplate();
 
     static QString prefix() { return QStringLiteral("io.tessaly.Quillory."); }
+
+    // The registered TimeIntervalForAutomaticRemoval, in seconds.
+    static constexpr double defaultTimeIntervalForAutomaticRemoval = 57600;
 };
 
 } // namespace quillory

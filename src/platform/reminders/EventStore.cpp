@@ -237,6 +237,30 @@ struct EventStore::Impl {
         return Status::success();
     }
 
+    void answerAccess(AccessAuthority::Answer answer, const AccessCompletion& completion)
+    {
+        bool granted = answer.granted && !answer.error;
+        // Our own folders are made; a sync tool's are its own. One that cannot be made
+        // leaves nothing to read or write: no access.
+        for (const SourceFolder& s : sources) {
+            if (granted && s.source.type == Source::Type::Local && !QDir().mkpath(s.path)) {
+                answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), s.path);
+                granted = false;
+            }
+        }
+        access = granted ? 1 : -1;
+        if (granted) {
+            std::weak_ptr<Impl> weak = self;
+            async([weak] {
+                if (auto strong = weak.lock())
+                    strong->watch();
+            });
+        }
+        if (completion)
+            completion(granted, answer.error);
+    }
+
+    std::mutex queueMutex; // guards `queue` against an answer arriving while the store goes
     std::weak_ptr<Impl> self;
 };
 
@@ -264,15 +288,19 @@ EventStore::EventStore(Options options) : d(std::make_shared<Impl>())
 
 EventStore::~EventStore()
 {
-    d->queue.reset(); // runs what is queued, then joins: no worker task outlives us
+    std::unique_ptr<foundation::WorkQueue> queue;
+    {
+        std::lock_guard lock(d->queueMutex);
+        queue = std::move(d->queue);
+    }
+    queue.reset(); // runs what is queued, then joins: no worker task outlives us
     d->owner = nullptr;
     d->watcher.reset();
 }
 
 QString EventStore::configPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/io.tessaly.Quillory/reminders.conf");
+    return foundation::Bundle::folder(foundation::Bundle::Folder::Config) + QStringLiteral("/reminders.conf");
 }
 
 QString EventStore::defaultRoot()
@@ -297,33 +325,31 @@ QString EventStore::defaultRoot()
             SystemLog::write(QStringLiteral("Ignoring root=%1 in %2: not an absolute path").arg(value, configPath()));
         }
     }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/calendars");
+    return foundation::Bundle::baseFolder(foundation::Bundle::Folder::Data) + QStringLiteral("/calendars");
 }
 
 void EventStore::requestAccess(AccessCompletion completion)
 {
-    Impl* impl = d.get();
-    d->queue->async([impl, completion = std::move(completion)] {
-        AccessAuthority::Answer answer = impl->authority->decide();
-        bool granted = answer.granted && !answer.error;
-        // Our own folders are made; a sync tool's are its own. One that cannot be made
-        // leaves nothing to read or write: no access.
-        for (const SourceFolder& s : impl->sources) {
-            if (granted && s.source.type == Source::Type::Local && !QDir().mkpath(s.path)) {
-                answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), s.path);
-                granted = false;
-            }
-        }
-        impl->access = granted ? 1 : -1;
-        if (granted) {
-            std::weak_ptr<Impl> weak = impl->self;
-            async([weak] {
-                if (auto strong = weak.lock())
-                    strong->watch();
+    // Asked on a later turn of main, so that nothing answers inside this call; the answer
+    // is handled on the worker.
+    std::weak_ptr<Impl> weak = d;
+    foundation::MainQueue::async([weak, completion = std::move(completion)]() mutable {
+        auto strong = weak.lock();
+        if (!strong || !strong->owner)
+            return;
+        strong->authority->requestDecision([weak, completion](AccessAuthority::Answer answer) mutable {
+            auto impl = weak.lock();
+            if (!impl)
+                return;
+            std::lock_guard lock(impl->queueMutex);
+            if (!impl->queue)
+                return; // the store is gone
+            impl->queue->async([weak, completion = std::move(completion), answer = std::move(answer)]() mutable {
+                auto impl = weak.lock();
+                if (impl)
+                    impl->answerAccess(std::move(answer), completion);
             });
-        }
-        if (completion)
-            completion(granted, answer.error);
+        });
     });
 }
 

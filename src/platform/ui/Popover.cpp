@@ -26,10 +26,15 @@ constexpr double fadeDuration = 0.2;
 const QString fadeKey = QStringLiteral("popoverFade");
 
 // A popover takes typing (the list's description fields) although it has no title bar.
+// Keys nobody else takes go to the controller it shows.
 class PopoverWindow final : public Window {
 public:
-    PopoverWindow() : Window(Rect(0, 0, 320, 126), WindowStyle::borderless) {}
+    explicit PopoverWindow(ViewController& content) : Window(Rect(0, 0, 320, 126), WindowStyle::borderless), m_content(content) {}
     bool canBecomeKeyWindow() const override { return true; }
+    ViewController* keyViewController() const override { return &m_content; }
+
+private:
+    ViewController& m_content;
 };
 
 bool isVertical(PopoverEdge edge) { return edge == PopoverEdge::Below || edge == PopoverEdge::Above; }
@@ -112,7 +117,7 @@ PopoverEdge popoverEdgeAwayFrom(ScreenEdge edge)
 
 Popover::Popover(ViewController& contentViewController)
     : m_content(contentViewController)
-    , m_window(std::make_unique<PopoverWindow>())
+    , m_window(std::make_unique<PopoverWindow>(contentViewController))
     , m_alive(std::make_shared<bool>(true))
 {
     m_window->setOpaque(false);

@@ -66,11 +66,21 @@ protected:
         return std::make_unique<EventStore>(std::move(o));
     }
 
-    bool grant(EventStore& store)
+    bool grant(EventStore& store) { return ask(store).first; }
+
+    // The authority is asked on main, on a later turn; the answer comes on the worker.
+    template <typename T>
+    T await(std::future<T> future)
     {
-        std::promise<bool> answered;
-        store.requestAccess([&](bool granted, std::optional<Error>) { answered.set_value(granted); });
-        return answered.get_future().get();
+        while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            clock.runPosted();
+        return future.get();
+    }
+    std::pair<bool, bool> ask(EventStore& store)
+    {
+        auto answered = std::make_shared<std::promise<std::pair<bool, bool>>>();
+        store.requestAccess([answered](bool granted, std::optional<Error> e) { answered->set_value({granted, bool(e)}); });
+        return await(answered->get_future());
     }
 
     std::optional<std::vector<Reminder>> fetch(EventStore& store, ReminderPredicate p)
@@ -154,7 +164,7 @@ TEST_F(EventStoreTest, CompletionsRunOnTheWorkerNeverInsideTheCall)
         seen.set_value({foundation::MainQueue::isMainThread(), returned.load()});
     });
     returned = true;
-    const auto [onMain, afterReturn] = seen.get_future().get();
+    const auto [onMain, afterReturn] = await(seen.get_future());
     EXPECT_FALSE(onMain);
     EXPECT_TRUE(afterReturn);
 }
@@ -455,9 +465,7 @@ TEST_F(EventStoreTest, ARootThatCannotBeMadeIsNoAccess)
     EventStore::Options o;
     o.sources.push_back({Source{"local", "Local", Source::Type::Local}, m_dir.path() + "/file/calendars"});
     EventStore store(std::move(o));
-    std::promise<std::pair<bool, bool>> answered;
-    store.requestAccess([&](bool granted, std::optional<Error> e) { answered.set_value({granted, bool(e)}); });
-    const auto [granted, withError] = answered.get_future().get();
+    const auto [granted, withError] = ask(store);
     EXPECT_FALSE(granted);
     EXPECT_TRUE(withError);
     EXPECT_FALSE(store.hasAccess());
