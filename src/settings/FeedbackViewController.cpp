@@ -5,8 +5,13 @@
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 #include "settings/Heartbreak.h"
+#include "settings/QLRQuillorySharingService.h"
+#include "settings/QuilloryIntrovert.h"
 #include "toolkit/DrawingExtensions.h"
 #include "toolkit/FlatButtons.h"
+#include "toolkit/StringExtensions.h"
+
+#include <QUrl>
 
 #include <cmath>
 
@@ -259,23 +264,41 @@ void FeedbackViewController::rateQuillory(Button&)
 {
     QLR_LOG(QString());
     rewriteText(text("Thank you for rating Quillory!"));
-    if (m_actions.openStorePage)
-        m_actions.openStorePage();
+    QuilloryIntrovert::openStorePage();
 }
 
 void FeedbackViewController::share(Button& sender)
 {
     QLR_LOG(QString());
-    if (!m_actions.share)
+    const std::optional<QUrl> url = queryEncodedURL(QuilloryIntrovert::productHomePageURL());
+    if (!url)
         return;
-    std::weak_ptr<FeedbackViewController*> weak = m_alive;
-    m_actions.share(sender, [weak] {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->sharingServiceDidShare();
-    });
+    m_picker = std::make_unique<platform::ui::SharingServicePicker>(QVariantList{*url});
+    m_picker->setDelegate(this);
+    m_picker->showRelativeToRect(sender.bounds(), sender);
 }
 
-void FeedbackViewController::sharingServiceDidShare()
+std::vector<platform::ui::SharingService>
+FeedbackViewController::sharingServicePickerSharingServicesForItems(platform::ui::SharingServicePicker&,
+                                                                    const QVariantList&,
+                                                                    std::vector<platform::ui::SharingService>)
+{
+    return QLRQuillorySharingService::sharingServices();
+}
+
+platform::ui::SharingServiceDelegate*
+FeedbackViewController::sharingServicePickerDelegateForSharingService(platform::ui::SharingServicePicker&,
+                                                                      platform::ui::SharingService&)
+{
+    return this;
+}
+
+void FeedbackViewController::sharingServiceWillShareItems(platform::ui::SharingService& service, const QVariantList&)
+{
+    service.setSubject(QStringLiteral("Quillory for Mac"));
+}
+
+void FeedbackViewController::sharingServiceDidShareItems(platform::ui::SharingService&, const QVariantList&)
 {
     rewriteText(text("Thank you for sharing Quillory!"));
 }
@@ -283,16 +306,14 @@ void FeedbackViewController::sharingServiceDidShare()
 void FeedbackViewController::visitSupportPage(Button&)
 {
     QLR_LOG(QString());
-    if (m_actions.openFAQ)
-        m_actions.openFAQ();
+    QuilloryIntrovert::openFAQ();
 }
 
 void FeedbackViewController::emailUs(Button&)
 {
     QLR_LOG(QString());
     rewriteText(text("Thank you for taking the time to get in touch with us."));
-    if (m_actions.sendFeedbackMail)
-        m_actions.sendFeedbackMail();
+    QuilloryIntrovert::sendFeedbackMail();
 }
 
 void FeedbackViewController::toggleBreakHeart(Button&)

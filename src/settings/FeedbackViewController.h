@@ -4,6 +4,7 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SharingServicePicker.h"
 #include "platform/ui/Weak.h"
 #include "toolkit/ToolkitViews.h"
 
@@ -20,8 +21,10 @@ namespace quillory {
 // dislike cracks the heart and offers the support page and a mail. Each step thanks the
 // user in the text, which with the buttons fades out, is rewritten and fades in. The
 // first two choices do not come back. It lives in the settings view as a child
-// controller; the sharing picker and the addresses it opens are the settings window's.
-class FeedbackViewController : public QLRViewController {
+// controller and opens the settings window's addresses and sharing services.
+class FeedbackViewController : public QLRViewController,
+                               public platform::ui::SharingServicePickerDelegate,
+                               public platform::ui::SharingServiceDelegate {
 public:
     static inline const QString kBreakingLineAnimation = QStringLiteral("kBreakingLineAnimation");
     static inline const QString kRotateLeftHeartAnimation = QStringLiteral("kRotateLeftHeartAnimation");
@@ -34,20 +37,8 @@ public:
     static constexpr double width = 300;
     static constexpr double height = 112;
 
-    // What the page opens: the settings window's addresses and share picker.
-    struct Actions {
-        std::function<void()> openStorePage;
-        std::function<void()> openFAQ;
-        std::function<void()> sendFeedbackMail;
-        // Shows the share picker for the product's home page below `sender`; `didShare`
-        // runs once a service has shared.
-        std::function<void(platform::ui::Button& sender, std::function<void()> didShare)> share;
-    };
-
     FeedbackViewController();
     ~FeedbackViewController() override;
-
-    void setActions(Actions actions) { m_actions = std::move(actions); }
 
     platform::ui::View* iconView() const { return m_iconView.get(); }
     platform::ui::Button* leftButton() const { return m_leftButton.get(); }
@@ -77,8 +68,18 @@ public:
     void visitSupportPage(platform::ui::Button& sender);
     void emailUs(platform::ui::Button& sender);
     void toggleBreakHeart(platform::ui::Button& sender);
-    // After a service has shared.
-    void sharingServiceDidShare();
+    // The picker the last share opened.
+    platform::ui::SharingServicePicker* sharingServicePicker() const { return m_picker.get(); }
+
+    // The picker lists the settings window's services, and the page answers the chosen one.
+    std::vector<platform::ui::SharingService>
+    sharingServicePickerSharingServicesForItems(platform::ui::SharingServicePicker& picker, const QVariantList& items,
+                                                std::vector<platform::ui::SharingService> proposed) override;
+    platform::ui::SharingServiceDelegate*
+    sharingServicePickerDelegateForSharingService(platform::ui::SharingServicePicker& picker,
+                                                  platform::ui::SharingService& service) override;
+    void sharingServiceWillShareItems(platform::ui::SharingService& service, const QVariantList& items) override;
+    void sharingServiceDidShareItems(platform::ui::SharingService& service, const QVariantList& items) override;
 
     void animateBreakingLine();
     void rotateHeartHalves();
@@ -110,7 +111,7 @@ private:
     bool isRunning(const platform::layers::Layer& layer, const QString& key,
                    const platform::layers::Animation& animation) const;
 
-    Actions m_actions;
+    std::unique_ptr<platform::ui::SharingServicePicker> m_picker;
     platform::ui::WeakRef<platform::ui::View> m_iconView;
     platform::ui::WeakRef<platform::ui::Button> m_leftButton;
     platform::ui::WeakRef<platform::ui::Button> m_rightButton;
