@@ -115,6 +115,7 @@ void FeedbackViewController::loadView()
     for (const bool left : {true, false}) {
         auto button = std::make_unique<Button>(Rect(left ? 0 : buttonWidth + kButtonGap, 0, buttonWidth, kButtonHeight));
         button->setCell(std::make_unique<FlatButtonCell>());
+        button->setBordered(false); // the flat cell's colours are the whole button
         button->setIdentifier(left ? QStringLiteral("FeedbackLeftButton") : QStringLiteral("FeedbackRightButton"));
         (left ? m_leftButton : m_rightButton) = &root->addSubview(std::move(button));
     }
