@@ -73,6 +73,11 @@ public:
     void updateRemindersSyncCheckBoxUserDidAuthorize();
     void showRemindersPermissionAlert();
 
+    // Runs `fn` on a later turn of the main queue, once no store answer is being handled:
+    // the permission alert runs a nested loop inside that handler, and whatever frees
+    // this controller must wait until the handler has returned.
+    void whenIdle(std::function<void()> fn);
+
 private:
     void setupConstraints();
     void addFeedbackPage();
@@ -108,6 +113,8 @@ private:
     platform::ui::StackView* m_bottomLinksStackView = nullptr;
     platform::ui::ConstraintRef m_settingsToBottom;
     FeedbackViewController* m_feedbackViewController = nullptr;
+    int m_handling = 0;
+    std::vector<std::function<void()>> m_whenIdle;
 
     platform::foundation::ObserverToken m_deniedObserver;
     platform::foundation::ObserverToken m_authorizedObserver;
