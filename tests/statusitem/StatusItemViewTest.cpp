@@ -4,7 +4,12 @@
 #include "statusitem/TextLabelView.h"
 
 #include "platform/ui/Pointer.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TextDrawing.h"
+#include "platform/ui/Window.h"
 #include "support/ManualClockFixture.h"
+
+#include <QImage>
 
 #include <vector>
 
@@ -195,6 +200,44 @@ TEST_F(StatusItemViewTest, GlyphFitsAndCentresInEverySlotTheTrayGives)
     }
 }
 
+// The glyph at rest takes the colour the tray asks for, and the theme's again without it;
+// the highlight keeps its white glyph.
+TEST_F(StatusItemViewTest, GlyphTakesTheTraysColour)
+{
+    auto fake = std::make_unique<platform::x11::FakeSystemTray>();
+    auto* tray = fake.get();
+    platform::ui::StatusBar bar(std::move(fake));
+    tray->setManager(true);
+    auto item = bar.statusItem(platform::ui::StatusItem::variableLength);
+    platform::ui::Window window(Rect(0, 0, 21, 22), platform::ui::WindowStyle::borderless);
+    window.setContentView(std::make_unique<StatusItemViewManager>(Rect(0, 0, 21, 22)));
+    auto& container = *static_cast<StatusItemViewManager*>(window.contentView());
+    item->setWindow(&window);
+    container.statusItemView().setStatusItem(item.get());
+
+    // The most opaque pixel's colour.
+    auto inkColour = [&] {
+        const QImage image = container.statusItemView().renderToImage(1.0);
+        QRgb best = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(best))
+                    best = image.pixel(x, y);
+        return qAlpha(best) > 200 ? QColor(qRed(best), qGreen(best), qBlue(best)) : QColor();
+    };
+    const QColor theme = inkColour();
+    ASSERT_TRUE(theme.isValid());
+    tray->setForegroundColor(platform::x11::RgbColor{255, 0, 0});
+    EXPECT_EQ(inkColour(), QColor(255, 0, 0));
+    container.setHighlighted(true);
+    EXPECT_EQ(inkColour(), QColor(Qt::white)) << "the highlight's glyph stays white";
+    container.setHighlighted(false);
+    tray->setForegroundColor(std::nullopt);
+    EXPECT_EQ(inkColour(), theme);
+    container.statusItemView().setStatusItem(nullptr);
+    item->setWindow(nullptr);
+}
+
 TEST(StatusItemMeasureTest, MeasuringEndsForAnyText)
 {
     for (const QString& s : {QString(), QStringLiteral("0"), QStringLiteral("23h 59m"), QString(200, QLatin1Char('8'))}) {
@@ -206,3 +249,51 @@ TEST(StatusItemMeasureTest, MeasuringEndsForAnyText)
 }
 
 } // namespace
+
+TEST_F(StatusItemViewTest, TheCountdownTextIsARightAlignedParagraphAtLeast19High)
+{
+    StatusItemViewManager container;
+    const platform::ui::AttributedString text = container.attributedCountdownText(QStringLiteral("5m"));
+    const auto paragraph = text.attributesAt(0).paragraph;
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(paragraph->alignment, platform::graphics::TextAlignment::Right);
+    EXPECT_EQ(paragraph->minimumLineHeight, 19.0);
+
+    // The paragraph, not the field, puts the text at the right end of a wide field.
+    quillory::TextLabelView field(platform::graphics::Rect(0, 0, 120, 22));
+    field.setFont(platform::graphics::Font::menuBar());
+    field.setAttributedStringValue(text);
+    const QImage image = field.renderToImage(1.0);
+    int left = 0, right = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 128)
+                (x < 60 ? left : right) += 1;
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 10);
+
+    // A small font still takes a 19-point line.
+    platform::ui::TextAttributes small;
+    small.font = platform::graphics::Font::system(8);
+    small.paragraph = platform::graphics::ParagraphStyle{platform::graphics::TextAlignment::Right, 19.0};
+    EXPECT_GE(platform::ui::TextLine::measure(platform::ui::AttributedString(QStringLiteral("5m"), small),
+                                              platform::graphics::Font::system(8))
+                  .height,
+              19.0);
+}
+
+TEST_F(StatusItemViewTest, TheRememberedStableWidthIsTheMeasuredOne)
+{
+    StatusItemViewManager container;
+    for (const char* title : {"1h 11m", "8h 48m", "59s", "5s", "1h 5m", "10h 0m", "1h 11m"}) {
+        for (bool highlighted : {false, true}) {
+            container.setHighlighted(highlighted);
+            const auto text = container.attributedCountdownText(QString::fromLatin1(title));
+            EXPECT_EQ(StatusItemViewManager::stableWidth(text), StatusItemViewManager::measureStableWidth(text))
+                << title << (highlighted ? " highlighted" : "");
+        }
+    }
+    EXPECT_LT(StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("5s"))),
+              StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("59s"))))
+        << "another digit pattern, another width";
+}
