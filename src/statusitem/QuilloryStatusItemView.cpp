@@ -37,7 +37,7 @@ void QuilloryStatusItemView::setStatusItem(platform::ui::StatusItem* item)
     m_statusItem = item;
     if (!item)
         return;
-    platform::ui::WeakRef<QuilloryStatusItemView> weak(this);
+    platform::foundation::WeakRef<QuilloryStatusItemView> weak(this);
     item->onAppearanceChanged = [weak, item] {
         if (auto* self = weak.get(); self && self->m_imageView && self->m_statusItem == item)
             self->m_imageView->setTint(item->foregroundColor());
