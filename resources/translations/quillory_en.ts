@@ -31,5 +31,13 @@
             <numerusform>%dhrs</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Open System Preferences</source>
+        <translation>Allow Access…</translation>
+    </message>
+    <message>
+        <source>Go to System Preferences &gt; Security &amp; Privacy &gt; Privacy &gt; Reminders to give Quillory access to Reminders.</source>
+        <translation>Choose “Allow Access…” to give Quillory access to Reminders.</translation>
+    </message>
 </context>
 </TS>

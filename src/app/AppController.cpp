@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "statusitem/StatusItemViewManager.h"
@@ -34,7 +35,7 @@ void registerDefaults()
         {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
         {DefaultsManager::FirstLaunch(), true},
         {DefaultsManager::AutomaticallyRemoveOldTimers(), true},
-        {DefaultsManager::TimeIntervalForAutomaticRemoval(), 57600},
+        {DefaultsManager::TimeIntervalForAutomaticRemoval(), DefaultsManager::defaultTimeIntervalForAutomaticRemoval},
         {DefaultsManager::DebugCoreData(), true},
     });
 }
@@ -108,15 +109,7 @@ AppController::AppController(Environment environment)
     m_tableViewController->setDataModel(m_dataModelManager.get());
     m_tableViewController->setDelegate(this);
     m_tableViewController->setArrayController(m_dataModelManager->dataModel().arrayController());
-    // The action menu attaches to the list's buttons with its own component
-    // (TableViewController::setMenuActions); the add button asks for the tutorial.
-    {
-        TableViewController::MenuActionsAttachment actions = m_tableViewController->menuActions();
-        actions.addAction = [](platform::ui::Button&) {
-            NotificationCenter::defaultCenter().post(QuilloryController::simulateTimerCreationNotification);
-        };
-        m_tableViewController->setMenuActions(std::move(actions));
-    }
+    m_tableViewController->setMenuActions(MenuActions::makeFromNib());
     m_notificationCenterHandler = std::make_unique<NotificationCenterHandler>(*m_tableViewController, *m_dataModelManager);
     m_notificationCenterHandler->setNotificationClickedActionClosure([weak] {
         if (auto alive = weak.lock(); alive && *alive)
@@ -252,7 +245,9 @@ void AppController::showPopover()
         return;
     }
     ui::Popover& popover = tableViewPopover();
-    popover.showRelativeToRect(statusItemView().frame(), *m_statusItemViewManager, ui::PopoverEdge::Below);
+    // Under the icon at the top of the screen; toward the inside at any other edge.
+    const auto edge = ui::Screens::edgeFor(m_statusItemViewManager->convertRectToScreen(statusItemView().frame()));
+    popover.showRelativeToRect(statusItemView().frame(), *m_statusItemViewManager, ui::popoverEdgeAwayFrom(edge));
 }
 
 void AppController::togglePopover()

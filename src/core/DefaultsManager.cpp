@@ -80,4 +80,58 @@ const QString& DefaultsManager::enableLogging()
     return key;
 }
 
+const QString& DefaultsManager::SupportSiteURL()
+{
+    static const QString key = prefix() + QStringLiteral("SupportSiteURL");
+    return key;
+}
+
+const QString& DefaultsManager::SocialProfileURL()
+{
+    static const QString key = prefix() + QStringLiteral("SocialProfileURL");
+    return key;
+}
+
+const QString& DefaultsManager::SocialHandle()
+{
+    static const QString key = prefix() + QStringLiteral("SocialHandle");
+    return key;
+}
+
+const QString& DefaultsManager::SupportMailAddress()
+{
+    static const QString key = prefix() + QStringLiteral("SupportMailAddress");
+    return key;
+}
+
+const QString& DefaultsManager::RatingPageURL()
+{
+    static const QString key = prefix() + QStringLiteral("RatingPageURL");
+    return key;
+}
+
+const QString& DefaultsManager::FacebookShareTemplate()
+{
+    static const QString key = prefix() + QStringLiteral("FacebookShareTemplate");
+    return key;
+}
+
+const QString& DefaultsManager::TwitterShareTemplate()
+{
+    static const QString key = prefix() + QStringLiteral("TwitterShareTemplate");
+    return key;
+}
+
+const QString& DefaultsManager::LinkedInShareTemplate()
+{
+    static const QString key = prefix() + QStringLiteral("LinkedInShareTemplate");
+    return key;
+}
+
+const QString& DefaultsManager::SinaWeiboShareTemplate()
+{
+    static const QString key = prefix() + QStringLiteral("SinaWeiboShareTemplate");
+    return key;
+}
+
 } // namespace quillory

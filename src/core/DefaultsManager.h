@@ -23,8 +23,21 @@ public:
     static const QString& DebugCoreData();
     static const QString& DisableTimerCreation();
     static const QString& enableLogging();
+    // The support links' addresses and the share pages' templates.
+    static const QString& SupportSiteURL();
+    static const QString& SocialProfileURL();
+    static const QString& SocialHandle();
+    static const QString& SupportMailAddress();
+    static const QString& RatingPageURL();
+    static const QString& FacebookShareTemplate();
+    static const QString& TwitterShareTemplate();
+    static const QString& LinkedInShareTemplate();
+    static const QString& SinaWeiboShareTemplate();
 
     static QString prefix() { return QStringLiteral("io.tessaly.Quillory."); }
+
+    // The registered TimeIntervalForAutomaticRemoval, in seconds.
+    static constexpr double defaultTimeIntervalForAutomaticRemoval = 57600;
 };
 
 } // namespace quillory

@@ -9,7 +9,7 @@ QString QuilloryInfo::appName()
     const auto info = platform::foundation::Bundle::main();
     if (!info.name)
         return {};
-    return *info.name + QStringLiteral(" for Mac");
+    return *info.name + QStringLiteral(" for Linux");
 }
 
 QString QuilloryInfo::versionString()

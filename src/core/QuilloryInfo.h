@@ -9,7 +9,7 @@ class QuilloryInfo {
 public:
     QuilloryInfo() = delete;
 
-    // The bundle name + " for Mac"; empty when the bundle has no name.
+    // The bundle name + " for Linux"; empty when the bundle has no name.
     static QString appName();
     // "Version <short> (<build>)"; empty unless both are known.
     static QString versionString();

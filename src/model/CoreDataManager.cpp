@@ -145,10 +145,9 @@ void CoreDataManager::removeTimer(int index)
     auto timer = arrangedTimer(index);
     if (!timer)
         return;
-    auto notification = timer->timer_notification();
-    if (!notification)
-        return;
-    NotificationManager::removeNotificationWithIdentifier(*notification);
+    // A record without a notification goes too; there is just nothing to withdraw.
+    if (auto notification = timer->timer_notification())
+        NotificationManager::removeNotificationWithIdentifier(*notification);
     arrayController().removeObjectAtArrangedObjectIndex(index);
     quillory::saveContext(managedObjectContext());
     sortTimers();
@@ -202,17 +201,20 @@ void CoreDataManager::reconcileNotifications()
         const UserNotification* scheduled = center.scheduledNotification(*notification->identifier);
         if (scheduled)
             ++known;
-        // One already due is left as it is: a copy still scheduled is delivered next.
-        if (!notification->deliveryDate || *notification->deliveryDate <= now)
+        if (!notification->deliveryDate || *notification->deliveryDate <= now) {
+            // One already due and still scheduled is delivered next. One the schedule lost
+            // (damaged and set aside, or a crash between the two files' writes) and never
+            // delivered is delivered now, like the scheduled ones.
+            if (!scheduled && notification->deliveryDate
+                && !center.wasDelivered(*notification->identifier, notification->deliveryDate))
+                center.deliverNotification(UserNotification(*notification));
             continue;
+        }
         if (!scheduled || scheduled->deliveryDate != notification->deliveryDate || scheduled->title != notification->title) {
             added += scheduled ? 0 : 1;
             center.scheduleNotification(UserNotification(*notification));
         }
     }
-    // Every scheduled notification belongs to a timer: nothing to withdraw.
-    if (known + added >= center.scheduledCount())
-        return;
     std::unordered_set<QStringView> records;
     for (const auto& object : arrayController().arrangedObjects()) {
         const auto* timer = dynamic_cast<const Timer*>(object.get());
@@ -220,6 +222,11 @@ void CoreDataManager::reconcileNotifications()
         if (notification && notification->identifier)
             records.insert(*notification->identifier);
     }
+    // What the centre remembers of deliveries is kept only for timers that still exist.
+    center.forgetDeliveriesExcept([&](const QString& id) { return records.count(QStringView(id)) > 0; });
+    // Every scheduled notification belongs to a timer: nothing to withdraw.
+    if (known + added >= center.scheduledCount())
+        return;
     for (const QString& id : center.scheduledIdentifiers()) {
         if (records.count(QStringView(id)))
             continue;

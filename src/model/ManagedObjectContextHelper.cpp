@@ -116,7 +116,8 @@ void ManagedObjectContextHelper::deleteTimers(double olderThan, ManagedObjectCon
         if (!due)
             continue;
         const double age = static_cast<double>(due->msecsTo(foundation::Clock::current().now())) / 1000.0;
-        if (age >= olderThan)
+        // Whatever the interval, a timer that is not past due stays.
+        if (isExpired(*timer) && age >= olderThan)
             context.deleteObject(timer);
     }
     saveContext(context);

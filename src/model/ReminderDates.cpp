@@ -12,35 +12,18 @@ using platform::reminders::Reminder;
 
 namespace {
 
-// Components read in the reminder's own zone when it has one, else the current one.
-std::optional<QDateTime> dateFrom(const std::optional<DateComponents>& c, const QString& zone)
+// A zone that can stand on a date: kept if the item had one, else the system's.
+QString zoneFor(const QString& had)
 {
-    if (!c || !c->year || !c->month || !c->day)
-        return std::nullopt;
-    const QDate day(*c->year, *c->month, *c->day);
-    const QTime time(c->hour.value_or(0), c->minute.value_or(0), c->second.value_or(0));
-    if (!day.isValid() || !time.isValid())
-        return std::nullopt;
-    QDateTime date(day, time);
-    if (zone == QLatin1String("UTC"))
-        date = QDateTime(day, time, QTimeZone::utc());
-    else if (const QTimeZone tz(zone.toUtf8()); !zone.isEmpty() && tz.isValid())
-        date = QDateTime(day, time, tz);
-    return date.isValid() ? std::optional(date) : std::nullopt;
+    if (had == QLatin1String("UTC") || (!had.isEmpty() && QTimeZone::isTimeZoneIdAvailable(had.toUtf8())))
+        return had;
+    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
 }
 
-DateComponents componentsOf(const QDateTime& date)
+DateComponents componentsIn(const QString& zone, const QDateTime& date)
 {
-    const QDateTime local = date.toLocalTime();
-    DateComponents c;
-    c.era = 1;
-    c.year = local.date().year();
-    c.month = local.date().month();
-    c.day = local.date().day();
-    c.hour = local.time().hour();
-    c.minute = local.time().minute();
-    c.second = local.time().second();
-    return c;
+    const QTimeZone tz = zone == QLatin1String("UTC") ? QTimeZone::utc() : QTimeZone(zone.toUtf8());
+    return (tz.isValid() ? platform::foundation::Calendar(tz) : platform::foundation::Calendar::current()).components(date);
 }
 
 } // namespace
@@ -49,27 +32,29 @@ std::optional<QDateTime> reminderDueDate(const Reminder& reminder)
 {
     if (reminder.alarms && !reminder.alarms->empty() && reminder.alarms->front().absoluteDate)
         return reminder.alarms->front().absoluteDate;
-    return dateFrom(reminder.dueDateComponents, reminder.timeZone);
+    return platform::reminders::instantOf(reminder.dueDateComponents, reminder.dueTimeZone);
 }
 
 void setReminderDueDate(Reminder& reminder, const QDateTime& date)
 {
     reminder.alarms = std::vector<Alarm>{Alarm{date, std::nullopt}};
-    reminder.dueDateComponents = componentsOf(date);
-    reminder.timeZone.clear(); // the components are the current zone's
+    reminder.dueTimeZone = zoneFor(reminder.dueTimeZone);
+    reminder.dueDateComponents = componentsIn(reminder.dueTimeZone, date);
 }
 
 std::optional<QDateTime> reminderStartDate(const Reminder& reminder)
 {
-    return dateFrom(reminder.startDateComponents, reminder.timeZone);
+    return platform::reminders::instantOf(reminder.startDateComponents, reminder.startTimeZone);
 }
 
 void setReminderStartDate(Reminder& reminder, const std::optional<QDateTime>& date)
 {
-    if (date)
-        reminder.startDateComponents = componentsOf(*date);
-    else
+    if (date) {
+        reminder.startTimeZone = zoneFor(reminder.startTimeZone);
+        reminder.startDateComponents = componentsIn(reminder.startTimeZone, *date);
+    } else {
         reminder.startDateComponents.reset();
+    }
 }
 
 bool reminderComesBefore(const Reminder& a, const Reminder& b, const QDateTime& now)

@@ -11,7 +11,8 @@ namespace quillory {
 
 // A timer's two dates as a reminder carries them: the due date both as its one absolute
 // alarm (what rings) and as due-date components; the start date as start-date components.
-// Components are Gregorian in the current time zone, with no zone of their own.
+// Each date keeps the zone it had, else takes the system's; a floating one is read as
+// wall time here.
 std::optional<QDateTime> reminderDueDate(const platform::reminders::Reminder& reminder);
 void setReminderDueDate(platform::reminders::Reminder& reminder, const QDateTime& date);
 std::optional<QDateTime> reminderStartDate(const platform::reminders::Reminder& reminder);

@@ -1,10 +1,22 @@
 #include "model/RemindersDataModel.h"
 
 #include "model/RemindersDataSource.h"
+#include "model/RemindersAccess.h"
 #include "model/StoreNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace quillory {
+
+std::unique_ptr<platform::reminders::EventStore> RemindersDataModel::makeUserEventStore()
+{
+    using platform::reminders::EventStore;
+    using platform::reminders::Source;
+    EventStore::Options options;
+    const QString root = EventStore::defaultRoot();
+    options.sources.push_back({Source{QStringLiteral("local"), QStringLiteral("On this computer"), Source::Type::Local}, root});
+    options.authority = std::make_unique<RemindersAccess>(root);
+    return std::make_unique<EventStore>(std::move(options));
+}
 
 RemindersDataModel::RemindersDataModel(std::unique_ptr<platform::reminders::EventStore> eventStore)
     : m_pendingStore(std::move(eventStore))
@@ -21,9 +33,7 @@ RemindersDataModel::~RemindersDataModel()
 RemindersManager& RemindersDataModel::remindersManager()
 {
     if (!m_remindersManager) {
-        auto store = m_pendingStore ? std::move(m_pendingStore)
-                                    : std::make_unique<platform::reminders::EventStore>(
-                                          platform::reminders::EventStore::Options{});
+        auto store = m_pendingStore ? std::move(m_pendingStore) : makeUserEventStore();
         m_remindersManager = std::make_unique<RemindersManager>(std::move(store));
         m_remindersManager->setReloadDataImmediatelyUponChange(true);
         m_remindersManager->setDelegate(this);

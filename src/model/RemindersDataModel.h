@@ -10,11 +10,13 @@
 namespace quillory {
 
 // The timer store kept as reminders. Creating it asks for access once; the answer comes
-// back as one of the two permission notifications, posted on the event store's worker.
+// back as one of the two permission notifications, posted on the main thread.
 class RemindersDataModel final : public DataModelRequiredAndOptionalProtocol, public RemindersManagerDelegate {
 public:
-    // A null store: the local reminders folder.
+    // A null store: makeUserEventStore().
     explicit RemindersDataModel(std::unique_ptr<platform::reminders::EventStore> eventStore = nullptr);
+    // The user's lists under the reminders root, asking the user for access.
+    static std::unique_ptr<platform::reminders::EventStore> makeUserEventStore();
     ~RemindersDataModel() override;
 
     RemindersManager& remindersManager();

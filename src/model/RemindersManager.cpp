@@ -367,7 +367,6 @@ void RemindersManager::addReminder(const QString& title, const std::optional<QDa
         r.calendarIdentifier = list->identifier;
     setReminderStartDate(r, startDate);
     setReminderDueDate(r, dueDate);
-    r.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     if (auto start = reminderStartDate(r); start && isBlank(title))
         r.title = TimeFormatter::defaultTimerTitle(*start, dueDate);
     if (list)
@@ -384,6 +383,7 @@ void RemindersManager::editReminder(Reminder reminder, const std::optional<QStri
     const QString previousTitle = reminder.title;
     const auto previousAlarms = reminder.alarms;
     m_undoManager.registerUndo([this, reminder, previousTitle, previousAlarms]() mutable {
+        restoring(reminder);
         reminder.title = previousTitle;
         reminder.alarms = previousAlarms;
         save(reminder, true);
@@ -408,6 +408,7 @@ void RemindersManager::completeReminder(Reminder reminder)
 
 void RemindersManager::undoCompleteReminder(Reminder reminder)
 {
+    restoring(reminder);
     reminder.completed = false;
     reminder.completionDate.reset();
     save(reminder, true);
@@ -420,7 +421,19 @@ void RemindersManager::deleteReminder(const Reminder& reminder)
         reportFailure(s);
 }
 
-void RemindersManager::undoDeleteReminder(Reminder reminder) { save(reminder, true); }
+void RemindersManager::undoDeleteReminder(Reminder reminder)
+{
+    restoring(reminder);
+    save(reminder, true);
+}
+
+void RemindersManager::restoring(Reminder& reminder)
+{
+    // A save writes what differs from the text it was read from. An undo puts back what
+    // the item held before, whatever the file says now: it is compared with the file.
+    if (reminder.origin)
+        reminder.origin->text.clear();
+}
 
 void RemindersManager::removeAllReminders()
 {

@@ -20,8 +20,8 @@ namespace quillory {
 class RemindersManagerDelegate;
 
 // The timers of the reminders store, kept as reminders of one list titled "Quillory".
-// Created on the main thread; the access answer and fetch results arrive on the event
-// store's worker, where the delegate is told.
+// Created and used on the main thread. The files are read on the event store's worker;
+// the access answer and fetch results come back to main, where the delegate is told.
 class RemindersManager {
 public:
     using Reminder = platform::reminders::Reminder;
@@ -96,6 +96,7 @@ private:
     void updateStoreChangeObserver();
     void save(Reminder& reminder, bool commit);
     void reportFailure(const platform::Status& status);
+    static void restoring(Reminder& reminder);
     void handleAccessAnswer(bool granted, const std::optional<platform::Error>& error);
     void handleFetch(std::optional<std::vector<Reminder>> reminders);
     void moveReminders(const Calendar& local, const Calendar& target);

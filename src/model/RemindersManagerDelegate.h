@@ -4,8 +4,8 @@ namespace quillory {
 
 class RemindersManager;
 
-// The reminders manager's reports, all told on the event store's worker, never on the
-// main thread.
+// The reminders manager's reports, all told on the main thread, on a later turn than the
+// call that led to them.
 class RemindersManagerDelegate {
 public:
     virtual ~RemindersManagerDelegate();

@@ -14,9 +14,9 @@ inline const QString dataModelDidFetchReminders = QStringLiteral("DataModelDidFe
 inline const QString remindersSuccessfulLoading = QStringLiteral("RemindersSuccessfulLoadingNotification");
 // The store manager, when access to reminders was refused, before it falls back.
 inline const QString remindersUnsuccessful = QStringLiteral("RemindersUnsuccessfulNotification");
-// The reminders store adapter, when access was refused (posted on the store's worker).
+// The reminders store adapter, when access was refused (posted on the main thread).
 inline const QString remindersPermissionNotAuthorized = QStringLiteral("RemindersPermissionNotAuthorizedNotification");
-// The reminders store adapter, when access was granted (posted on the store's worker).
+// The reminders store adapter, when access was granted (posted on the main thread).
 inline const QString remindersPermissionUserDidAuthorize = QStringLiteral("RemindersPermissionUserDidAuthorizeNotification");
 
 } // namespace StoreNotifications

@@ -189,8 +189,35 @@ Rect PanelViewController::statusItemRectInWindow()
 
 Point PanelViewController::statusItemPointInWindowForLineLayerStartPoint()
 {
+    // Seven points from the item's centre toward the bar's edge of the screen.
     const Rect r = statusItemRectInWindow();
-    return Point(r.x() + r.width() * 0.5, r.y() + r.height() * 0.5 + 7.0);
+    const Point centre(r.x() + r.width() * 0.5, r.y() + r.height() * 0.5);
+    switch (m_edge) {
+    case platform::ui::ScreenEdge::Top:
+        return centre + Point(0, 7.0);
+    case platform::ui::ScreenEdge::Bottom:
+        return centre + Point(0, -7.0);
+    case platform::ui::ScreenEdge::Left:
+        return centre + Point(-7.0, 0);
+    case platform::ui::ScreenEdge::Right:
+        return centre + Point(7.0, 0);
+    }
+    return centre + Point(0, 7.0);
+}
+
+double PanelViewController::distanceAwayFromBar(Point from, Point to, platform::ui::ScreenEdge edge)
+{
+    switch (edge) {
+    case platform::ui::ScreenEdge::Top:
+        return from.y - to.y;
+    case platform::ui::ScreenEdge::Bottom:
+        return to.y - from.y;
+    case platform::ui::ScreenEdge::Left:
+        return to.x - from.x;
+    case platform::ui::ScreenEdge::Right:
+        return from.x - to.x;
+    }
+    return from.y - to.y;
 }
 
 void PanelViewController::updateAppearance()
@@ -224,6 +251,10 @@ void PanelViewController::didMouseDown(const MouseEvent&)
     m_snapToTimeInterval.reset();
     m_timerDisplayViewController->setSwapEmphasis(false);
     m_mouseDownPoint = pointerLocation();
+    // The bar's edge decides which way is "down" for this drag.
+    m_edge = m_statusItemView.window()
+                 ? platform::ui::Screens::edgeFor(m_statusItemView.convertRectToScreen(m_statusItemView.bounds()))
+                 : platform::ui::ScreenEdge::Top;
 
     Window* statusWindow = m_statusItemView.window();
     if (!statusWindow || !statusWindow->contentView())
@@ -262,7 +293,7 @@ void PanelViewController::updateDraggedViewAndPopover(Point p)
         draggedView().setFrameOrigin(p - m_relativeMouseDownPoint - screen->origin);
     const Rect oval = draggedView().frame();
     drawLine(statusItemPointInWindowForLineLayerStartPoint(), oval.center());
-    if (p.y < m_mouseDownPoint.y + threshold) {
+    if (distanceAwayFromBar(m_mouseDownPoint, p, m_edge) > -threshold) {
         timerDisplayPopover().showRelativeToRect(oval);
         m_cancelTimer = false;
     } else {
@@ -347,7 +378,7 @@ void PanelViewController::forceMouseUp(const MouseEvent*, Completion completionH
     logCall(kType, QStringLiteral("forceMouseUp(_:completionHandler:)"));
     m_mouseDownUpCounter = 0;
     timerDisplayPopover().close();
-    if (pointerLocation().y - m_mouseDownPoint.y < threshold)
+    if (distanceAwayFromBar(m_mouseDownPoint, pointerLocation(), m_edge) > -threshold)
         m_cancelTimer = m_cancelDrag;
     else
         m_cancelTimer = true;
@@ -387,6 +418,7 @@ void PanelViewController::translateMenuBarIcon(Point t)
     logCall(kType, QStringLiteral("translateMenuBarIcon"));
     draggedView().setFrameOrigin(statusItemRectInWindow().origin + t);
     drawLine(statusItemPointInWindowForLineLayerStartPoint(), draggedView().frame().center());
+    // The tutorial's simulated drag always runs downwards, so its rule stays the top bar's.
     if (t.y < threshold) {
         timerDisplayPopover().showRelativeToRect(draggedView().frame());
         m_cancelTimer = false;

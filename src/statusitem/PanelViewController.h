@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/layers/ShapeLayer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Weak.h"
 #include "platform/ui/Window.h"
@@ -29,11 +30,15 @@ class TimerDisplayViewController;
 //
 // Coordinates: the view covers the main screen, so panel coordinates are screen
 // coordinates less the main screen's origin (y-up).
+//
+// The bar may stand at any edge of the screen: "below the press point" means away from
+// the bar, so at a bottom bar the drag goes up, at a side bar toward the middle. The
+// distance counts the same everywhere.
 class PanelViewController : public platform::ui::ViewController {
 public:
     using Completion = std::function<void()>;
 
-    // The dead zone, and the line below the press point a release must pass.
+    // The dead zone, and the line beyond the press point (away from the bar) a release must pass.
     static constexpr double threshold = -50.0;
     static constexpr double maximumTimeInterval = 21600;
     static constexpr double minimumTimeAhead = 60;
@@ -101,6 +106,11 @@ public:
     {
         return m_timeIntervalAfterWhichToSnapToAbsoluteTime;
     }
+    // The edge of the bar the status item stood on at the press.
+    platform::ui::ScreenEdge edge() const { return m_edge; }
+    // How far `to` lies from `from` away from the bar at `edge` (negative toward it).
+    static double distanceAwayFromBar(platform::graphics::Point from, platform::graphics::Point to,
+                                      platform::ui::ScreenEdge edge);
     // How many window-move observations are registered (one at most).
     int windowMoveObservationCount() const { return m_observedWindow ? 1 : 0; }
 
@@ -125,6 +135,7 @@ private:
     platform::graphics::Point m_relativeMouseDownPoint;
     platform::graphics::Rect m_oldMenuBarIconRect;
     bool m_cancelDrag = false;
+    platform::ui::ScreenEdge m_edge = platform::ui::ScreenEdge::Top;
     unsigned m_mouseDownUpCounter = 0;
     std::optional<double> m_snapToTimeInterval;
     std::optional<double> m_timeIntervalAfterWhichToSnapToAbsoluteTime;

@@ -87,6 +87,9 @@ void QuickDescriptionWindowController::showRelativeToRect(const Rect& rect, ui::
     m_content->setDate(m_date);
     ui::View* contentView = m_window->contentView();
     contentView->layer().setOpacity(0);
+    // Placed before it is mapped: some window managers (XWayland's) take a window's place
+    // only from its first map and ignore later moves.
+    place();
     m_window->makeKeyAndOrderFront();
     m_content->focusDescriptionField();
     m_content->viewController().viewAppearing();
@@ -113,15 +116,11 @@ void QuickDescriptionWindowController::place()
     if (!view || !view->isInWindow() || !m_positioningRect)
         return;
     const Rect s = view->convertRectToScreen(*m_positioningRect);
-    const double width = m_window->frame().width();
-    m_window->setFrameTopLeftPoint(Point(s.midX() - width * 0.5, s.minY()));
-    if (auto screen = ui::Screens::main()) {
-        Rect frame = m_window->frame();
-        if (frame.maxX() > screen->frame.maxX()) {
-            frame.origin.x = screen->frame.maxX() - frame.width();
-            m_window->setFrame(frame);
-        }
-    }
+    // Under the item at the top of the screen, toward the inside at any other edge, and
+    // always within the work area.
+    const auto screen = ui::Screens::holding(s);
+    m_window->setFrame(ui::Screens::placeAwayFromEdge(s, m_window->frame().size, ui::Screens::edgeFor(s),
+                                                      screen ? screen->visibleFrame : Rect()));
 }
 
 void QuickDescriptionWindowController::springScale(double target, std::optional<double> from, const QString& key,

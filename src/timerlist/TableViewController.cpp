@@ -8,6 +8,7 @@
 #include "platform/data/ArrayController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Defaults.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/graphics/Image.h"
@@ -22,6 +23,9 @@
 #include "toolkit/QLRFont.h"
 #include "toolkit/QuilloryAppearance.h"
 #include "toolkit/TimeFormatter.h"
+
+#include <cmath>
+#include <limits>
 
 namespace quillory {
 
@@ -103,18 +107,70 @@ void TableViewController::setArrayController(platform::data::ArrayController* ar
     setupTableBindings();
 }
 
-void TableViewController::setMenuActions(MenuActionsAttachment actions)
+void TableViewController::setMenuActions(std::unique_ptr<MenuActions> actions)
 {
     m_menuActions = std::move(actions);
+    if (m_menuActions)
+        m_menuActions->setTableViewController(this);
     if (auto* button = addButton())
-        button->setEnabled(bool(m_menuActions.addAction));
+        button->setEnabled(m_menuActions != nullptr);
     if (auto* button = actionButton())
-        button->setEnabled(bool(m_menuActions.showActionMenu));
+        button->setEnabled(m_menuActions != nullptr);
+    if (isViewLoaded())
+        attachMenuActionsToStore();
+}
+
+void TableViewController::attachMenuActionsToStore()
+{
+    if (!m_menuActions || !m_dataModel)
+        return;
+    m_menuActions->setDataSource(std::make_unique<QLRMenuActionsDataSource>(*m_dataModel));
+    m_menuActions->setDelegate(std::make_unique<QLRMenuActionsDelegate>(*m_dataModel, *this));
+}
+
+void TableViewController::keyDown(const platform::ui::KeyEvent& event)
+{
+    using platform::ui::Key;
+    using platform::ui::Modifier;
+    if (event.matches(Key::Z, Modifier::Command)) {
+        if (m_dataModel)
+            m_dataModel->undo();
+        return;
+    }
+    if (event.matches(Key::Z, Modifier::Command | Modifier::Shift)) {
+        if (m_dataModel)
+            m_dataModel->redo();
+        return;
+    }
+    if (event.matches(Key::Comma, Modifier::Command)) {
+        if (m_menuActions)
+            m_menuActions->aboutQuillory(this);
+        return;
+    }
+    ViewController::keyDown(event);
 }
 
 double TableViewController::removeTimeInterval() const
 {
-    return Defaults::standard().doubleForKey(DefaultsManager::TimeIntervalForAutomaticRemoval());
+    // An interval that is not a number of seconds from now back would remove timers that
+    // are not past due (a negative one, every timer due within that span): the
+    // registered one stands in for it.
+    const QString& key = DefaultsManager::TimeIntervalForAutomaticRemoval();
+    const std::optional<QVariant> stored = Defaults::standard().objectForKey(key);
+    const bool isNumber = stored && (stored->typeId() == QMetaType::Double || stored->typeId() == QMetaType::LongLong
+                                     || stored->typeId() == QMetaType::Int);
+    const double interval = isNumber ? stored->toDouble() : std::numeric_limits<double>::quiet_NaN();
+    if (!stored || (std::isfinite(interval) && interval >= 0))
+        return stored ? interval : DefaultsManager::defaultTimeIntervalForAutomaticRemoval;
+    static QString reported;
+    const QString text = stored->toString();
+    if (reported != text) {
+        reported = text;
+        platform::foundation::SystemLog::write(QStringLiteral("%1 is %2, not a time interval; %3 s is used")
+                                                   .arg(key, text.isEmpty() ? QStringLiteral("not a number") : text)
+                                                   .arg(DefaultsManager::defaultTimeIntervalForAutomaticRemoval));
+    }
+    return DefaultsManager::defaultTimeIntervalForAutomaticRemoval;
 }
 
 // The row count is asked of the data model's data source at every reload, so the table
@@ -173,15 +229,15 @@ void TableViewController::loadView()
     add.setImage(titleBarImage(true));
     action.setImage(titleBarImage(false));
     add.setAction([this](Button& sender) {
-        if (m_menuActions.addAction)
-            m_menuActions.addAction(sender);
+        if (m_menuActions)
+            m_menuActions->addAction(&sender);
     });
     action.setAction([this](Button& sender) {
-        if (m_menuActions.showActionMenu)
-            m_menuActions.showActionMenu(sender);
+        if (m_menuActions)
+            m_menuActions->showActionMenu(sender);
     });
-    add.setEnabled(bool(m_menuActions.addAction));
-    action.setEnabled(bool(m_menuActions.showActionMenu));
+    add.setEnabled(m_menuActions != nullptr);
+    action.setEnabled(m_menuActions != nullptr);
 
     // Accessibility identifiers, as tests and assistive tools find the parts.
     table.setAccessibilityIdentifier(QStringLiteral("RemindersTableView"));
@@ -250,7 +306,7 @@ void TableViewController::viewDidLoad()
         label->setStringValue(platform::foundation::localized("Reminders", "Reminders"));
         label->setTextColor(Color::white());
     }
-    // The action menu's adapters over the store attach through setMenuActions().
+    attachMenuActionsToStore();
     if (TableView* table = tableView()) {
         table->registerFactory(cellIdentifier, [] { return std::unique_ptr<View>(TableCellView::makeFromNib()); });
         table->setRowHeight(rowHeight);

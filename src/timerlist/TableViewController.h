@@ -9,6 +9,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Weak.h"
+#include "timerlist/MenuActions.h"
 #include "timerlist/TableCellView.h"
 
 #include <QString>
@@ -49,14 +50,6 @@ public:
     static constexpr double titleBarHeight = 40;
     static constexpr double refreshInterval = 1.0;
 
-    // The buttons of the title bar lead to the action menu and the tutorial, which come
-    // with their own components: they attach here. Until one is attached its button is
-    // shown disabled.
-    struct MenuActionsAttachment {
-        std::function<void(platform::ui::Button& sender)> addAction;
-        std::function<void(platform::ui::Button& sender)> showActionMenu;
-    };
-
     TableViewController();
     ~TableViewController() override;
 
@@ -69,8 +62,11 @@ public:
     platform::data::ArrayController* arrayController() const { return m_arrayController; }
     void setArrayController(platform::data::ArrayController* arrayController);
 
-    void setMenuActions(MenuActionsAttachment actions);
-    const MenuActionsAttachment& menuActions() const { return m_menuActions; }
+    // The owner of the action menu, behind the title bar's buttons: until it is set both
+    // buttons are shown disabled. Once the view has loaded and there is a store, its
+    // data source and delegate are adapters over the store and this list.
+    void setMenuActions(std::unique_ptr<MenuActions> actions);
+    MenuActions* menuActions() const { return m_menuActions.get(); }
 
     // TimeIntervalForAutomaticRemoval, read on every call.
     double removeTimeInterval() const;
@@ -113,6 +109,9 @@ public:
     // desktop shows a Touch Bar: its model attaches to this hook.
     virtual void updateTouchBarButtons() {}
 
+    // Ctrl+Z undoes, Ctrl+Shift+Z redoes (with a store), Ctrl+, opens the settings.
+    void keyDown(const platform::ui::KeyEvent& event) override;
+
     // View life cycle
     void loadView() override;
     void viewDidLoad() override;
@@ -122,6 +121,7 @@ public:
 
 private:
     void setupTableBindings();
+    void attachMenuActionsToStore();
     void observeNotifications();
     void refreshVisibleRows();
     void layoutViews();
@@ -131,7 +131,7 @@ private:
     DataModelProtocol* m_dataModel = nullptr;
     TableViewControllerDelegate* m_delegate = nullptr;
     platform::data::ArrayController* m_arrayController = nullptr;
-    MenuActionsAttachment m_menuActions;
+    std::unique_ptr<MenuActions> m_menuActions;
     platform::ui::WeakRef<platform::ui::TableView> m_tableView;
     platform::ui::WeakRef<platform::ui::View> m_scrollView;
     platform::ui::WeakRef<platform::ui::View> m_layoutGuideFake;

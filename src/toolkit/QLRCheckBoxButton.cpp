@@ -204,7 +204,27 @@ void QLRCheckBoxButton::updateCheckState()
         updateCrossState();
         return;
     }
-    const bool checked = isChecked();
+    animateTick(isChecked());
+}
+
+void QLRCheckBoxButton::setCrossMode(bool on)
+{
+    if (on == m_crossMode)
+        return;
+    m_crossMode = on;
+    // The mark of the mode left behind goes, or it would stay drawn over the new mode's.
+    if (on) {
+        animateTick(false);
+        m_isCrossed = false;
+        setAccessibilityValue(0);
+    } else if (m_isCrossed) {
+        m_isCrossed = false;
+        updateCrossState();
+    }
+}
+
+void QLRCheckBoxButton::animateTick(bool checked)
+{
     setAccessibilityValue(checked ? 1 : 0);
     const double a = checked ? 0.0 : 1.0;
     const double b = checked ? 1.0 : hiddenTickStroke;

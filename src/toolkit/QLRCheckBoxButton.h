@@ -49,7 +49,8 @@ public:
     virtual bool checkRegardlessWhetherSuccessfulOrNot() const { return m_checkRegardless; }
     virtual void setCheckRegardlessWhetherSuccessfulOrNot(bool on) { m_checkRegardless = on; }
     virtual bool crossMode() const { return m_crossMode; }
-    virtual void setCrossMode(bool on) { m_crossMode = on; }
+    // A change of mode takes away the mark the other mode drew.
+    virtual void setCrossMode(bool on);
 
     bool isCrossed() const { return m_isCrossed; }
     void setIsCrossed(bool crossed);
@@ -81,6 +82,7 @@ private:
     // The engine's report that a spring reached its target: a scale-down spring stops there.
     void springReachedTarget(platform::layers::Animation& animation);
     void toggleThenClick();
+    void animateTick(bool checked);
 
     double m_cornerRadius = 2.0;
     Color m_tintColor{0.23, 0.23, 0.26, 1.0};

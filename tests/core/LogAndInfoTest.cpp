@@ -163,12 +163,12 @@ TEST_F(LogCapture, ApplicationFactsFromTheBundle)
         const char* startup;
     };
     const Case cases[] = {
-        {"Timer", "2.1", "57", "Timer for Mac", "Version 2.1 (57)", "Timer for Mac Version 2.1 (57): Mac App Store"},
+        {"Timer", "2.1", "57", "Timer for Linux", "Version 2.1 (57)", "Timer for Linux Version 2.1 (57): Mac App Store"},
         {std::nullopt, "2.1", "57", "", "Version 2.1 (57)", " Version 2.1 (57): Mac App Store"},
-        {"Timer", "2.1", std::nullopt, "Timer for Mac", "", "Timer for Mac : Mac App Store"},
-        {"", std::nullopt, "57", " for Mac", "", " for Mac : Mac App Store"},
+        {"Timer", "2.1", std::nullopt, "Timer for Linux", "", "Timer for Linux : Mac App Store"},
+        {"", std::nullopt, "57", " for Linux", "", " for Linux : Mac App Store"},
         {std::nullopt, std::nullopt, std::nullopt, "", "", " : Mac App Store"},
-        {"100%s%@", "%d", "%n", "100%s%@ for Mac", "Version %d (%n)", "100%s%@ for Mac Version %d (%n): Mac App Store"},
+        {"100%s%@", "%d", "%n", "100%s%@ for Linux", "Version %d (%n)", "100%s%@ for Linux Version %d (%n): Mac App Store"},
     };
     for (const Case& c : cases) {
         Bundle::setMain(bundle(c.name, c.version, c.build));
@@ -184,8 +184,8 @@ TEST_F(LogCapture, StartupLineIsWrittenWhateverEnableLoggingSays)
     writeStartupLine();
     Defaults::standard().setBool(DefaultsManager::enableLogging(), false);
     writeStartupLine();
-    EXPECT_EQ(logged(), (QStringList{"Timer for Mac Version 2.1 (57): Mac App Store",
-                                     "Timer for Mac Version 2.1 (57): Mac App Store"}));
+    EXPECT_EQ(logged(), (QStringList{"Timer for Linux Version 2.1 (57): Mac App Store",
+                                     "Timer for Linux Version 2.1 (57): Mac App Store"}));
 }
 
 TEST(Translations, EnglishTableChoosesThePluralByNumber)

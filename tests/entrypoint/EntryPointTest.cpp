@@ -112,7 +112,7 @@ TEST_P(Program, WritesTheStartupLineAndQuitsCleanlyOnTheSignal)
     process.start(QStringLiteral(QUILLORY_BINARY), {});
     ASSERT_TRUE(process.waitForStarted(30000));
     const QByteArray line = quillory::startupLine().toUtf8();
-    ASSERT_TRUE(line.startsWith("Quillory for Mac Version ")) << line.constData();
+    ASSERT_TRUE(line.startsWith("Quillory for Linux Version ")) << line.constData();
     ASSERT_TRUE(waitForLine(line + '\n')) << captured().constData();
 
     // Signal only once the program catches it (SigCgt in /proc), never by a delay.

@@ -617,7 +617,116 @@ TEST_F(Store, TimersWhoseScheduleWasLostAreScheduledAgainAtStart)
     ASSERT_EQ(open().numberOfTimers(), 2);
     ASSERT_EQ(center->scheduledNotifications().size(), 1u) << "only the upcoming one";
     EXPECT_EQ(center->scheduledNotifications().front(), tea);
-    clock.advance(300);
+    // The one already due is not silent: the lost schedule cannot say it was announced.
     ASSERT_EQ(center->deliveredNotifications().size(), 1u);
-    EXPECT_EQ(center->deliveredNotifications().front().identifier, tea.identifier);
+    EXPECT_EQ(center->deliveredNotifications().front().title, QStringLiteral("Old"));
+    clock.advance(300);
+    ASSERT_EQ(center->deliveredNotifications().size(), 2u);
+    EXPECT_EQ(center->deliveredNotifications().back().identifier, tea.identifier);
+}
+
+namespace {
+
+struct DeliveryCount : platform::usernotifications::UserNotificationCenterDelegate {
+    QStringList titles;
+    void userNotificationCenterDidDeliverNotification(platform::usernotifications::UserNotificationCenter&,
+                                                      const UserNotification& n) override
+    {
+        titles << n.title;
+    }
+};
+
+} // namespace
+
+// A timer that fell due while the program was not running, with the schedule that should
+// have announced it lost: announced once at the start, and not again at the next, even
+// when its notification was dismissed meanwhile.
+TEST_F(Store, ADueTimerMissingFromTheScheduleIsAnnouncedOnceAtStart)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path, const QByteArray& before)> damage;
+    };
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    auto current = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const Case cases[] = {
+        {"truncated", [&](const QString& p, const QByteArray&) { write(p, current(p).left(current(p).size() / 2)); }},
+        {"emptied", [&](const QString& p, const QByteArray&) { write(p, QByteArray()); }},
+        {"random bytes", [&](const QString& p, const QByteArray&) {
+             QByteArray noise;
+             for (int i = 0; i < 512; ++i)
+                 noise += char((i * 7919 + 13) % 256);
+             write(p, noise);
+         }},
+        {"removed", [](const QString& p, const QByteArray&) { QFile::remove(p); }},
+        {"lists of the wrong type", [&](const QString& p, const QByteArray&) {
+             write(p, "{\"format\":1,\"scheduled\":\"x\",\"delivered\":5}");
+         }},
+        // The program stopped between the store's write and the schedule's.
+        {"written without its entry", [&](const QString& p, const QByteArray& before) { write(p, before); }},
+    };
+    DeliveryCount deliveries;
+    centerDelegate = &deliveries;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deliveries.titles.clear();
+        open().removeAllTimers();
+        open().addTimer(QStringLiteral("Other"), in(0), in(3600));
+        restart();
+        const QByteArray before = current(statePath());
+        model->addTimer(QStringLiteral("Tea"), in(0), in(5));
+        model.reset();
+        clock.runPosted();
+        stopCenter();
+        c.damage(statePath(), before);
+        clock.setNow(in(60)); // it fell due while the program was not running
+
+        startCenter();
+        EXPECT_EQ(open().numberOfTimers(), 2); // the list is read at start, as the program does
+        clock.advance(0);
+        EXPECT_EQ(deliveries.titles, QStringList{QStringLiteral("Tea")});
+        ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+        EXPECT_EQ(center->scheduledNotifications().size(), 1u) << "the upcoming one is scheduled again";
+
+        EXPECT_EQ(restart().numberOfTimers(), 2);
+        clock.advance(0);
+        EXPECT_EQ(deliveries.titles, QStringList{QStringLiteral("Tea")}) << "announced again at the next start";
+        center->removeAllDeliveredNotifications(); // dismissed by the user
+        EXPECT_EQ(restart().numberOfTimers(), 2);
+        clock.advance(0);
+        EXPECT_EQ(deliveries.titles, QStringList{QStringLiteral("Tea")}) << "announced again after it was dismissed";
+        // Postponed: a new due date is a new announcement.
+        model->updateTimer(model->numberOfTimers() - 1, std::nullopt, in(5));
+        clock.advance(5);
+        EXPECT_EQ(deliveries.titles, (QStringList{QStringLiteral("Tea"), QStringLiteral("Tea")}));
+        model->removeAllTimers();
+    }
+    centerDelegate = nullptr;
+}
+
+TEST_F(Store, ARecordWithoutANotificationCanBeRemoved)
+{
+    open().addTimer(QStringLiteral("keep"), in(0), in(600));
+    model->addTimer(QStringLiteral("bare"), in(0), in(60));
+    for (int i = 0; i < model->numberOfTimers(); ++i) {
+        auto timer = std::dynamic_pointer_cast<Timer>(model->arrayController()->objectAtArrangedObjectIndex(i));
+        if (timer->timer_description() == QLatin1String("bare"))
+            timer->setValue(TimerKeys::notification, QVariant());
+    }
+    model->save();
+    restart();
+    // Without its notification it has no due date either: it reads as blank, sorted last.
+    ASSERT_EQ(descriptions(), (std::vector<QString>{QStringLiteral("keep"), QString()}));
+
+    model->removeTimer(1);
+    EXPECT_EQ(descriptions(), std::vector<QString>{QStringLiteral("keep")});
+    EXPECT_EQ(descriptionsOnDisk(), std::vector<QString>{QStringLiteral("keep")});
+    EXPECT_EQ(center->scheduledCount(), 1u) << "the other timer's notification stays";
 }

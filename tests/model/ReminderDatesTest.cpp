@@ -130,28 +130,39 @@ TEST(ReminderDates, DueDateComesFromTheFirstAbsoluteAlarmElseTheComponents)
     // Components of a reminder written in another zone are read in that zone.
     Reminder r;
     r.dueDateComponents = components;
-    r.timeZone = "America/New_York";
+    r.dueTimeZone = "America/New_York";
     EXPECT_EQ(reminderDueDate(r), QDateTime(QDate(2026, 5, 2), QTime(8, 30), QTimeZone("America/New_York")));
 }
 
-TEST(ReminderDates, SettingTheDueDateLeavesOneAlarmAndLocalComponents)
+TEST(ReminderDates, SettingADateLeavesOneAlarmAndKeepsTheZoneOfEachDate)
 {
     Reminder r;
     r.alarms = std::vector<Alarm>{{std::nullopt, -60}, {QDateTime(QDate(2020, 1, 1), QTime(0, 0)), std::nullopt}};
-    r.timeZone = "America/New_York";
+    r.dueTimeZone = "America/New_York";
+    r.startTimeZone = "UTC";
     const QDateTime due(QDate(2026, 7, 1), QTime(6, 15, 30), QTimeZone::utc());
     setReminderDueDate(r, due);
     ASSERT_TRUE(r.alarms);
     ASSERT_EQ(r.alarms->size(), 1u);
     EXPECT_EQ((*r.alarms)[0].absoluteDate, due);
-    // 06:15:30 UTC is 08:15:30 in Berlin in summer.
-    EXPECT_EQ(r.dueDateComponents, (DateComponents{1, 2026, 7, 1, 8, 15, 30}));
-    EXPECT_TRUE(r.timeZone.isEmpty());
+    // 06:15:30 UTC is 02:15:30 in New York in summer.
+    EXPECT_EQ(r.dueDateComponents, (DateComponents{1, 2026, 7, 1, 2, 15, 30}));
+    EXPECT_EQ(r.dueTimeZone, "America/New_York");
     EXPECT_EQ(reminderDueDate(r), due);
 
     setReminderStartDate(r, due);
-    EXPECT_EQ(reminderStartDate(r), due.toLocalTime());
+    EXPECT_EQ(r.startDateComponents, (DateComponents{1, 2026, 7, 1, 6, 15, 30}));
+    EXPECT_EQ(r.startTimeZone, "UTC");
+    EXPECT_EQ(reminderStartDate(r), due);
     setReminderStartDate(r, std::nullopt);
     EXPECT_FALSE(r.startDateComponents);
     EXPECT_FALSE(reminderStartDate(r));
+
+    // A floating date takes the system's zone rather than staying floating.
+    Reminder floating;
+    setReminderDueDate(floating, due);
+    EXPECT_EQ(floating.dueTimeZone, QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    EXPECT_EQ(reminderDueDate(floating), due);
+    floating.alarms.reset();
+    EXPECT_EQ(reminderDueDate(floating), due);
 }

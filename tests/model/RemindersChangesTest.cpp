@@ -31,7 +31,8 @@ protected:
         o.sources.push_back({Source{"local", "Local", Source::Type::Local}, m_dir.path() + "/local"});
         manager = std::make_unique<RemindersManager>(std::make_unique<EventStore>(std::move(o)));
         manager->requestEventStorePermission();
-        settle();
+        for (int i = 0; i < 100 && !manager->eventStore().hasAccess(); ++i)
+            settle();
         list = *manager->reminderList();
         settle();
     }

@@ -103,6 +103,12 @@ protected:
 
     platform::ui::FakePointer pointer;
     platform::ui::ScopedPointer pointerScope{pointer};
+    platform::ui::FakeScreenSource screens = [] {
+        platform::ui::FakeScreenSource s;
+        s.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("primary")}};
+        return s;
+    }();
+    platform::ui::ScopedScreenSource screensScope{screens};
     MainScreen::ScopedSource screen{[] { return std::optional<Rect>(kScreen); }};
     Window statusWindow{kItem, platform::ui::WindowStyle::borderless};
     Window panelWindow{kScreen, platform::ui::WindowStyle::borderless};
@@ -136,6 +142,62 @@ TEST_F(PanelTest, DragBelowTheLineShowsThePopoverAndYieldsTheMappedDate)
     EXPECT_FALSE(container->statusItemView().toggleState());
     EXPECT_TRUE(panel->lineLayer().isHidden());
     EXPECT_EQ(panel->draggedView().frame().origin, kItem.origin) << "the oval slid home";
+}
+
+// The bar at any edge: the same drag away from it, measured from the press point, gives
+// the same date, popover and release decision as the drag down from a top bar; toward the
+// bar or along it creates nothing. The line starts seven points toward the bar's edge.
+TEST_F(PanelTest, AtEveryEdgeTheDragAwayFromTheBarMapsAsDownFromTheTop)
+{
+    using platform::ui::ScreenEdge;
+    struct Bar {
+        ScreenEdge edge;
+        Rect item;
+        Point away;  // a unit step away from the bar
+        Point along; // a unit step along it
+        Point lineStart;
+    };
+    const Bar bars[] = {
+        {ScreenEdge::Top, kItem, Point(0, -1), Point(1, 0), Point(0, 7)},
+        {ScreenEdge::Bottom, Rect(1800, 0, 21, 22), Point(0, 1), Point(1, 0), Point(0, -7)},
+        {ScreenEdge::Left, Rect(0, 600, 22, 21), Point(1, 0), Point(0, 1), Point(-7, 0)},
+        {ScreenEdge::Right, Rect(1898, 600, 22, 21), Point(-1, 0), Point(0, 1), Point(7, 0)},
+    };
+    struct Move {
+        double away, along;
+        bool creates;
+        double seconds; // as from the top bar
+    };
+    const Move moves[] = {
+        {100, 0, true, 960},
+        {400, 0, true, 6960},
+        {300, -120, true, std::floor((21600.0 / 1080 * (std::hypot(300, 120) - 50)) / 60) * 60},
+        {50, 0, false, 60},    // exactly on the line counts as toward the bar
+        {30, 0, false, 60},    // within the dead zone
+        {-5, 0, false, 60},    // toward the bar
+        {0, 600, false, 10980}, // along the bar, however far
+    };
+    for (const Bar& bar : bars) {
+        statusWindow.setFrame(bar.item);
+        for (const Move& m : moves) {
+            SCOPED_TRACE(testing::Message() << "edge " << int(bar.edge) << ", " << m.away << " away, " << m.along
+                                            << " along");
+            const Point centre = bar.item.center();
+            const Point to = centre + bar.away * m.away + bar.along * m.along;
+            press(centre);
+            EXPECT_EQ(panel->edge(), bar.edge);
+            start();
+            drag(to);
+            EXPECT_EQ(panel->timerDisplayPopover().isShown(), m.creates);
+            EXPECT_NEAR(secondsAhead(), m.seconds, 0.001);
+            const Point line = panel->statusItemPointInWindowForLineLayerStartPoint();
+            EXPECT_EQ(line, panel->statusItemRectInWindow().center() + bar.lineStart);
+            EXPECT_EQ(release(to), 1);
+            EXPECT_EQ(panel->cancelTimer(), !m.creates);
+            EXPECT_EQ(panel->draggedView().frame().origin, panel->statusItemRectInWindow().origin)
+                << "the oval slid home to the icon";
+        }
+    }
 }
 
 TEST_F(PanelTest, ReleaseAboveOrAtTheLineCreatesNothing)

@@ -16,6 +16,13 @@ namespace {
 
 class QuickDescriptionTest : public ManualClockTest {
 protected:
+    // An 800 x 600 screen with the icon in the bar at its top.
+    platform::ui::FakeScreenSource screens = [] {
+        platform::ui::FakeScreenSource s;
+        s.screens = {{QRect(0, 0, 800, 600), 1.0, QStringLiteral("screen")}};
+        return s;
+    }();
+    platform::ui::ScopedScreenSource screenScope{screens};
     FakePanel anchor; // only for its icon window
     FakeContent* content = nullptr;
     RecordingDelegate delegate;

@@ -3,6 +3,7 @@
 // Stands in for the alert presenter while it lives: records every alert shown and
 // answers as scripted. A scripted answer may carry a step that runs while the alert is
 // up (inside its nested loop), before it answers.
+#include "platform/foundation/MainQueue.h"
 #include "platform/ui/Alert.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ public:
         platform::ui::Alert::Style style;
         QString messageText;
         QString informativeText;
+        QString title;
+        bool modal = true;
         QString accessibilityIdentifier;
         QStringList buttons;
         int answer = 0;
@@ -43,8 +46,10 @@ public:
     {
         m_script.push_back({0, std::move(whileShown), title});
     }
-    // The next alert is dismissed with Escape.
+    // The next alert is dismissed with Escape (a non-modal one: closed).
     void escape(std::function<void()> whileShown = {}) { m_script.push_back({-1, std::move(whileShown), {}}); }
+    // The next non-modal alert finds no display.
+    void noDisplay() { m_script.push_back({platform::ui::Alert::NotShownResponse, {}, {}, true}); }
 
     const std::vector<Shown>& shown() const { return m_shown; }
     // True while a scripted step runs inside an alert.
@@ -61,7 +66,7 @@ public:
             step.response = -1;
         }
         const std::size_t index = m_shown.size();
-        m_shown.push_back({alert.alertStyle(), alert.messageText(), alert.informativeText(),
+        m_shown.push_back({alert.alertStyle(), alert.messageText(), alert.informativeText(), alert.title(), true,
                            alert.accessibilityIdentifier(), alert.buttons(), 0});
         m_showing = true;
         if (step.whileShown)
@@ -79,11 +84,43 @@ public:
         return response;
     }
 
+    // Non-modal: recorded at once, answered on a later turn of the main queue.
+    void show(const platform::ui::Alert& alert, std::function<void(int)> completion) override
+    {
+        Step step;
+        if (!m_script.empty()) {
+            step = std::move(m_script.front());
+            m_script.pop_front();
+        } else {
+            step.response = -1;
+        }
+        const std::size_t index = m_shown.size();
+        m_shown.push_back({alert.alertStyle(), alert.messageText(), alert.informativeText(), alert.title(), false,
+                           alert.accessibilityIdentifier(), alert.buttons(), 0});
+        int response = step.response;
+        if (!step.title.isEmpty()) {
+            const int at = int(alert.buttons().indexOf(step.title));
+            EXPECT_GE(at, 0) << "no button " << step.title.toStdString();
+            response = platform::ui::Alert::responseForButton(at < 0 ? 0 : at);
+        } else if (response < 0 && !step.notShown) {
+            response = platform::ui::Alert::ClosedResponse;
+        }
+        m_shown[index].answer = response;
+        platform::foundation::MainQueue::async([this, step = std::move(step), response, completion] {
+            m_showing = true;
+            if (step.whileShown)
+                step.whileShown();
+            m_showing = false;
+            completion(response);
+        });
+    }
+
 private:
     struct Step {
         int response = 0;
         std::function<void()> whileShown;
         QString title;
+        bool notShown = false;
     };
     platform::ui::AlertPresenter* m_previous = nullptr;
     std::deque<Step> m_script;

@@ -115,6 +115,60 @@ TEST_F(RealStore, OpeningRemovesOnlyTimersPastTheInterval)
     platform::foundation::Defaults::standard().removePersistentDomain();
 }
 
+// Whatever the stored interval, opening the list never removes a timer that is not past
+// due: one that is no time interval counts as the registered one, with a line in the log.
+TEST_F(RealStore, AnIntervalThatIsNoneCountsAsTheDefaultAndUpcomingTimersStay)
+{
+    using platform::foundation::Defaults;
+    const QString& key = quillory::DefaultsManager::TimeIntervalForAutomaticRemoval();
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        QStringList kept;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"the default", [&] { Defaults::standard().setDouble(key, 57600); }, {"soon", "later", "recent"}, false},
+        {"negative", [&] { Defaults::standard().setDouble(key, -100000); }, {"soon", "later", "recent"}, true},
+        {"zero", [&] { Defaults::standard().setDouble(key, 0); }, {"soon", "later"}, false},
+        {"NaN written as a string", [&] { Defaults::standard().setString(key, QStringLiteral("NaN")); },
+         {"soon", "later", "recent"}, true},
+        {"huge", [&] { Defaults::standard().setDouble(key, 1e300); }, {"soon", "later", "recent", "old"}, false},
+    };
+    QStringList log;
+    const auto previousSink = platform::foundation::SystemLog::setSink([&](const QString& line) { log << line; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->removeAllTimers();
+        manager->addTimer(QStringLiteral("old"), in(-17 * 3600), in(-(16 * 3600 + 1)));
+        manager->addTimer(QStringLiteral("recent"), in(-16 * 3600), in(-15 * 3600));
+        manager->addTimer(QStringLiteral("soon"), clock.now(), in(12));
+        manager->addTimer(QStringLiteral("later"), clock.now(), in(3600));
+        clock.runPosted();
+        Defaults::standard().removePersistentDomain();
+        Defaults::standard().setBool(quillory::DefaultsManager::AutomaticallyRemoveOldTimers(), true);
+        c.store();
+        log.clear();
+
+        show();
+        clock.runPosted();
+        QStringList kept;
+        for (int i = 0; i < manager->numberOfTimers(); ++i)
+            kept << manager->timer(i).description;
+        EXPECT_EQ(kept, c.kept);
+        QStringList scheduled;
+        for (const UserNotification& n : center->scheduledNotifications())
+            scheduled << n.title;
+        EXPECT_TRUE(scheduled.contains(QStringLiteral("soon")) && scheduled.contains(QStringLiteral("later")))
+            << scheduled.join(' ').toStdString();
+        EXPECT_EQ(log.filter(key).size(), c.logged ? 1 : 0) << log.join('\n').toStdString();
+        popover->close();
+        clock.runPosted();
+    }
+    platform::foundation::SystemLog::setSink(previousSink);
+    Defaults::standard().removePersistentDomain();
+}
+
 TEST_F(RealStore, LaterOnADeliveredNotificationReschedulesItsTimer)
 {
     handler = std::make_unique<quillory::NotificationCenterHandler>(*list, *manager);

@@ -423,11 +423,17 @@ TEST_F(ListController, TitleBarButtonsWaitForTheirAttachment)
     list.view();
     EXPECT_FALSE(list.actionButton()->isEnabled());
     EXPECT_FALSE(list.addButton()->isEnabled());
-    int menus = 0;
-    list.setMenuActions({{}, [&](platform::ui::Button&) { ++menus; }});
+    struct Counting : quillory::MenuActions {
+        void showActionMenu(const platform::ui::View&) override { ++menus; }
+        int menus = 0;
+    };
+    auto actions = std::make_unique<Counting>();
+    Counting& counting = *actions;
+    list.setMenuActions(std::move(actions));
     EXPECT_TRUE(list.actionButton()->isEnabled());
+    EXPECT_TRUE(list.addButton()->isEnabled());
     list.actionButton()->performClick();
-    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(counting.menus, 1);
 }
 
 } // namespace

@@ -259,3 +259,31 @@ TEST_F(RightToLeftCheckBoxTest, BoxSitsAtTheRightAndTheCentreRuleWins)
     EXPECT_EQ(box->alignment(), platform::ui::TextAlignment::Right);
     EXPECT_EQ(box->imagePosition(), platform::ui::ImagePosition::ImageRight);
 }
+
+// A refusal reaching a ticked box, and a success reaching a crossed one: the mark of the
+// mode left behind does not stay.
+TEST_F(CheckBoxTest, ChangingTheModeTakesAwayTheOtherModesMark)
+{
+    box->setIsChecked(true);
+    clock.advance(settled);
+    ASSERT_GT(redAt(tickMiddle.x, tickMiddle.y), 230);
+    box->setCrossMode(true);
+    box->setIsChecked(!box->isChecked());
+    clock.advance(settled);
+    EXPECT_DOUBLE_EQ(box->checkMarkLayer().strokeEnd(), 0.26) << "no tick";
+    EXPECT_DOUBLE_EQ(box->crossMarkLayer().opacity(), 0.0) << "no cross";
+    EXPECT_GT(redAt(corner.x, corner.y), 240) << "an empty box";
+    EXPECT_EQ(box->accessibilityValue().toInt(), 0);
+
+    box->setIsChecked(true);
+    clock.advance(settled);
+    ASSERT_DOUBLE_EQ(box->crossMarkLayer().opacity(), 1.0) << "refused: the cross";
+    box->setCrossMode(false);
+    box->setIsChecked(true);
+    clock.advance(settled);
+    EXPECT_DOUBLE_EQ(box->crossMarkLayer().opacity(), 0.0) << "no cross left";
+    EXPECT_DOUBLE_EQ(box->crossMarkBackgroundLayer().opacity(), 0.0);
+    EXPECT_DOUBLE_EQ(box->checkMarkLayer().strokeEnd(), 1.0) << "the tick";
+    EXPECT_GT(redAt(tickMiddle.x, tickMiddle.y), 230);
+    EXPECT_EQ(box->accessibilityValue().toInt(), 1);
+}

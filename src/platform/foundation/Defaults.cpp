@@ -88,13 +88,74 @@ struct Snapshot {
     }
 };
 
+// A number the JSON reader cannot hold (1e400) stands in the values as this text and
+// its own digits, so it reads as absent but is written back as it was.
+const QString kRawNumber = QStringLiteral("@@quillory-raw-number:");
+
+std::optional<QByteArray> rawNumberOf(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    if (!text.startsWith(kRawNumber))
+        return std::nullopt;
+    return text.mid(kRawNumber.size()).toLatin1();
+}
+
 ValueMap toValues(const QHash<QString, QJsonValue>& json)
 {
     ValueMap map;
     map.reserve(static_cast<std::size_t>(json.size()));
-    for (auto it = json.constBegin(); it != json.constEnd(); ++it)
-        map.emplace(it.key(), Value::from(it.value()));
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
+        if (!rawNumberOf(it.value()))
+            map.emplace(it.key(), Value::from(it.value()));
+    }
     return map;
+}
+
+bool isNumberCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The document, with each number out of the reader's range (which fails the whole
+// document) replaced by its stand-in.
+QJsonDocument parseKeepingRawNumbers(QByteArray bytes, QJsonParseError* error)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        QJsonDocument document = QJsonDocument::fromJson(bytes, error);
+        if (error->error != QJsonParseError::IllegalNumber)
+            return document;
+        // The offset is just past the number.
+        const qsizetype end = std::min<qsizetype>(error->offset, bytes.size());
+        qsizetype start = end;
+        while (start > 0 && isNumberCharacter(bytes.at(start - 1)))
+            --start;
+        const QByteArray token = bytes.mid(start, end - start);
+        bool digits = false;
+        for (char c : token)
+            digits = digits || (c >= '0' && c <= '9');
+        if (!digits)
+            return document;
+        bytes.replace(start, end - start, '"' + kRawNumber.toLatin1() + token + '"');
+    }
+    return QJsonDocument();
+}
+
+// The file's text: stand-ins become their numbers again.
+QByteArray serialize(const QJsonObject& object)
+{
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const QByteArray opening = '"' + kRawNumber.toLatin1();
+    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
+        const qsizetype close = text.indexOf('"', at + opening.size());
+        if (close < 0)
+            break;
+        const QByteArray digits = text.mid(at + opening.size(), close - at - opening.size());
+        text.replace(at, close + 1 - at, digits);
+        at += digits.size();
+    }
+    return text;
 }
 
 bool isStorable(const Value& value)
@@ -177,7 +238,7 @@ Loaded readFile(const QString& path)
         return result;
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = parseKeepingRawNumbers(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         result.state = LoadState::Damaged;
         result.problem = error.error != QJsonParseError::NoError
@@ -265,6 +326,11 @@ struct Defaults::Impl {
         } else {
             fileDamaged = false;
         }
+        for (auto it = loaded.values.constBegin(); it != loaded.values.constEnd(); ++it) {
+            if (const auto raw = rawNumberOf(it.value()))
+                SystemLog::write(QStringLiteral("Defaults: %1 holds the number %2, out of range; it reads as absent")
+                                     .arg(it.key(), QString::fromLatin1(*raw)));
+        }
         publish(std::move(loaded.values));
     }
 
@@ -318,7 +384,7 @@ struct Defaults::Impl {
         QJsonObject object;
         for (auto it = current.values.constBegin(); it != current.values.constEnd(); ++it)
             object.insert(it.key(), it.value());
-        const Status written = writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
+        const Status written = writeFileAtomically(path, serialize(object));
         if (!written.ok())
             SystemLog::write(QStringLiteral("Defaults: cannot write %1: %2").arg(path, written.error().failureReason));
         if (locked)

@@ -2,24 +2,31 @@
 
 #include "platform/foundation/Error.h"
 
+#include <functional>
 #include <optional>
 
 namespace platform::reminders {
 
-// Decides whether the program may read and write reminders. Asked on the store's worker.
+// Decides whether the program may read and write reminders. Asked on the main thread; it
+// may answer at once or later (after asking the user), from any thread, once.
 class AccessAuthority {
 public:
     struct Answer {
         bool granted = false;
         std::optional<Error> error;
     };
+    using Completion = std::function<void(Answer)>;
     virtual ~AccessAuthority() = default;
-    virtual Answer decide() = 0;
+    virtual void requestDecision(Completion completion) { completion(decide()); }
+
+protected:
+    // For authorities that know the answer at once.
+    virtual Answer decide() { return {}; }
 };
 
-// The desktop has no permission broker for local files: the user's own folder is theirs.
+// Grants without asking (tests, and stores the user already set up by hand).
 class GrantingAccessAuthority final : public AccessAuthority {
-public:
+protected:
     Answer decide() override { return {true, std::nullopt}; }
 };
 

@@ -41,24 +41,6 @@ bool isPlainName(const QString& name)
         && !name.contains(QChar(0));
 }
 
-std::optional<QDateTime> dateOf(const DateComponents& c, const QString& zone)
-{
-    if (!c.year || !c.month || !c.day)
-        return std::nullopt;
-    const QDate day(*c.year, *c.month, *c.day);
-    const QTime time(c.hour.value_or(0), c.minute.value_or(0), c.second.value_or(0));
-    if (!day.isValid() || !time.isValid())
-        return std::nullopt;
-    if (zone == QLatin1String("UTC"))
-        return QDateTime(day, time, QTimeZone::utc());
-    if (!zone.isEmpty()) {
-        const QTimeZone tz(zone.toUtf8());
-        if (tz.isValid())
-            return QDateTime(day, time, tz);
-    }
-    return QDateTime(day, time);
-}
-
 // The lists are shared with other programs: a file keeps the mode it has.
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* why)
 {
@@ -115,6 +97,8 @@ struct EventStore::Impl {
     std::optional<Reminder> readFile(const QString& calendar, const QString& fileName)
     {
         const QString path = calendarPath(calendar) + QLatin1Char('/') + fileName;
+        if (!QFileInfo::exists(path))
+            return std::nullopt; // not written yet, or deleted: nothing to skip
         QFile file(path);
         QString why;
         std::optional<Reminder> r;
@@ -212,6 +196,8 @@ struct EventStore::Impl {
             const QString cal = r.origin ? r.origin->calendarIdentifier : r.calendarIdentifier;
             const QString name = r.origin ? r.origin->fileName : ics::fileNameForUid(r.uid);
             const QString path = calendarPath(cal) + QLatin1Char('/') + name;
+            if (!QFileInfo::exists(path))
+                return Status::success(); // already gone
             auto onDisk = readFile(cal, name);
             if (!onDisk || onDisk->uid != r.uid)
                 return Status::success(); // already gone, or not ours to delete
@@ -222,14 +208,27 @@ struct EventStore::Impl {
         if (!isPlainName(r.calendarIdentifier) || !QFileInfo(calendarPath(r.calendarIdentifier)).isDir())
             return error(NoSuchCalendar, QStringLiteral("The reminder's list does not exist."), r.calendarIdentifier);
         const QString name = (r.origin && !movedFrom) ? r.origin->fileName : ics::fileNameForUid(r.uid);
-        Reminder toWrite = r;
-        // Build on what is on disk now, so properties another program added since survive.
-        // (A moved reminder keeps the text it had in its old list.)
-        if (auto current = readFile(r.calendarIdentifier, name); current && current->uid == r.uid)
-            toWrite.origin = current->origin;
         const QString path = calendarPath(r.calendarIdentifier) + QLatin1Char('/') + name;
+        // Our changes go onto what is on disk now, so what others changed since survives.
+        std::optional<QByteArray> current;
+        if (QFileInfo::exists(path)) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return error(WriteFailed, QStringLiteral("The reminder could not be saved."), file.errorString());
+            current = file.readAll();
+            const auto onDisk = ics::parse(*current);
+            if (!onDisk)
+                return error(WriteFailed, QStringLiteral("The reminder's file is not one this program may write."), path);
+            if (onDisk->uid != r.uid)
+                return error(WriteFailed, QStringLiteral("Another reminder holds the reminder's file name."), path);
+        } else if (r.origin && !movedFrom) {
+            return error(WriteFailed, QStringLiteral("The reminder was deleted since it was read."), path);
+        }
+        const QByteArray bytes = ics::serialize(r, QDateTime::currentDateTimeUtc(), current ? &*current : nullptr);
+        if (current && bytes == *current)
+            return Status::success(); // nothing changed: nothing written, nothing for a sync tool to send
         QString why;
-        if (!writeAtomically(path, ics::serialize(toWrite, QDateTime::currentDateTimeUtc()), &why))
+        if (!writeAtomically(path, bytes, &why))
             return error(WriteFailed, QStringLiteral("The reminder could not be saved."), why);
         if (movedFrom) {
             const QString old = calendarPath(r.origin->calendarIdentifier) + QLatin1Char('/') + r.origin->fileName;
@@ -238,6 +237,30 @@ struct EventStore::Impl {
         return Status::success();
     }
 
+    void answerAccess(AccessAuthority::Answer answer, const AccessCompletion& completion)
+    {
+        bool granted = answer.granted && !answer.error;
+        // Our own folders are made; a sync tool's are its own. One that cannot be made
+        // leaves nothing to read or write: no access.
+        for (const SourceFolder& s : sources) {
+            if (granted && s.source.type == Source::Type::Local && !QDir().mkpath(s.path)) {
+                answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), s.path);
+                granted = false;
+            }
+        }
+        access = granted ? 1 : -1;
+        if (granted) {
+            std::weak_ptr<Impl> weak = self;
+            async([weak] {
+                if (auto strong = weak.lock())
+                    strong->watch();
+            });
+        }
+        if (completion)
+            completion(granted, answer.error);
+    }
+
+    std::mutex queueMutex; // guards `queue` against an answer arriving while the store goes
     std::weak_ptr<Impl> self;
 };
 
@@ -265,15 +288,19 @@ EventStore::EventStore(Options options) : d(std::make_shared<Impl>())
 
 EventStore::~EventStore()
 {
-    d->queue.reset(); // runs what is queued, then joins: no worker task outlives us
+    std::unique_ptr<foundation::WorkQueue> queue;
+    {
+        std::lock_guard lock(d->queueMutex);
+        queue = std::move(d->queue);
+    }
+    queue.reset(); // runs what is queued, then joins: no worker task outlives us
     d->owner = nullptr;
     d->watcher.reset();
 }
 
 QString EventStore::configPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/io.tessaly.Quillory/reminders.conf");
+    return foundation::Bundle::folder(foundation::Bundle::Folder::Config) + QStringLiteral("/reminders.conf");
 }
 
 QString EventStore::defaultRoot()
@@ -298,33 +325,31 @@ QString EventStore::defaultRoot()
             SystemLog::write(QStringLiteral("Ignoring root=%1 in %2: not an absolute path").arg(value, configPath()));
         }
     }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/calendars");
+    return foundation::Bundle::baseFolder(foundation::Bundle::Folder::Data) + QStringLiteral("/calendars");
 }
 
 void EventStore::requestAccess(AccessCompletion completion)
 {
-    Impl* impl = d.get();
-    d->queue->async([impl, completion = std::move(completion)] {
-        AccessAuthority::Answer answer = impl->authority->decide();
-        bool granted = answer.granted && !answer.error;
-        // Our own folders are made; a sync tool's are its own. One that cannot be made
-        // leaves nothing to read or write: no access.
-        for (const SourceFolder& s : impl->sources) {
-            if (granted && s.source.type == Source::Type::Local && !QDir().mkpath(s.path)) {
-                answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), s.path);
-                granted = false;
-            }
-        }
-        impl->access = granted ? 1 : -1;
-        if (granted) {
-            std::weak_ptr<Impl> weak = impl->self;
-            async([weak] {
-                if (auto strong = weak.lock())
-                    strong->watch();
+    // Asked on a later turn of main, so that nothing answers inside this call; the answer
+    // is handled on the worker.
+    std::weak_ptr<Impl> weak = d;
+    foundation::MainQueue::async([weak, completion = std::move(completion)]() mutable {
+        auto strong = weak.lock();
+        if (!strong || !strong->owner)
+            return;
+        strong->authority->requestDecision([weak, completion](AccessAuthority::Answer answer) mutable {
+            auto impl = weak.lock();
+            if (!impl)
+                return;
+            std::lock_guard lock(impl->queueMutex);
+            if (!impl->queue)
+                return; // the store is gone
+            impl->queue->async([weak, completion = std::move(completion), answer = std::move(answer)]() mutable {
+                auto impl = weak.lock();
+                if (impl)
+                    impl->answerAccess(std::move(answer), completion);
             });
-        }
-        if (completion)
-            completion(granted, answer.error);
+        });
     });
 }
 
@@ -412,10 +437,25 @@ Status EventStore::removeCalendar(const Calendar& calendar, bool commit)
         return error(NoAccess, QStringLiteral("Access to reminders was not granted."));
     if (!isPlainName(calendar.identifier) || !QFileInfo(d->calendarPath(calendar.identifier)).isDir())
         return error(NoSuchCalendar, QStringLiteral("The list does not exist."), calendar.identifier);
-    if (!QDir(d->calendarPath(calendar.identifier)).removeRecursively())
+    // Files we may not write are not ours to delete either: they stay, with the list.
+    const QString folder = d->calendarPath(calendar.identifier);
+    const QDir dir(folder);
+    int kept = 0;
+    for (const QString& name : dir.entryList({QStringLiteral("*.ics")}, QDir::Files | QDir::Hidden)) {
+        if (d->readFile(calendar.identifier, name)) {
+            QFile::remove(dir.filePath(name));
+        } else {
+            ++kept;
+            SystemLog::write(QStringLiteral("Keeping %1 in the list being removed").arg(dir.filePath(name)));
+        }
+    }
+    if (kept == 0 && !QDir(folder).removeRecursively())
         return error(RemoveFailed, QStringLiteral("The list could not be removed."), calendar.identifier);
     if (commit)
         d->postChanged();
+    if (kept > 0)
+        return error(RemoveFailed, QStringLiteral("The list was kept: %1 files in it are not reminders this program may change.").arg(kept),
+                     folder);
     return Status::success();
 }
 
@@ -433,7 +473,7 @@ void EventStore::fetchIncompleteReminders(ReminderPredicate predicate, FetchComp
                     if (r.completed)
                         continue;
                     if (predicate.dueStarting || predicate.dueEnding) {
-                        const auto due = r.dueDateComponents ? dateOf(*r.dueDateComponents, r.timeZone) : std::nullopt;
+                        const auto due = instantOf(r.dueDateComponents, r.dueTimeZone);
                         if (!due || (predicate.dueStarting && *due < *predicate.dueStarting)
                             || (predicate.dueEnding && *due >= *predicate.dueEnding))
                             continue;

@@ -4,12 +4,34 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include "platform/reminders/ContentLines.h"
+
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <memory>
+
+namespace platform::reminders {
+
+std::optional<QDateTime> instantOf(const std::optional<DateComponents>& c, const QString& zone)
+{
+    if (!c)
+        return std::nullopt;
+    if (zone == QLatin1String("UTC"))
+        return foundation::Calendar(QTimeZone::utc()).date(*c);
+    // Only a zone the database knows: Qt would read any other name as a POSIX rule.
+    if (!zone.isEmpty() && QTimeZone::isTimeZoneIdAvailable(zone.toUtf8()))
+        return foundation::Calendar(QTimeZone(zone.toUtf8())).date(*c);
+    return foundation::Calendar::current().date(*c);
+}
+
+} // namespace platform::reminders
 
 namespace platform::reminders::ics {
 namespace {
+
+// Marks the alarm we write at the due time, with that due time.
+constexpr const char* kOurAlarmMarker = "X-QUILLORY-DUE";
 
 struct ComponentFree {
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -55,102 +77,85 @@ QDateTime utcDateOf(const icaltimetype& t)
     return QDateTime::fromSecsSinceEpoch(qint64(secs), QTimeZone::utc());
 }
 
-std::optional<DateComponents> readDate(icalcomponent* todo, icalproperty_kind kind, QString* zone)
+// A date in its own zone: UTC, an IANA zone, a zone the file defines (read as UTC), or
+// floating (also for a zone nobody defines).
+std::optional<DateComponents> readDate(icalcomponent* root, icalcomponent* todo, icalproperty_kind kind, QString* zone)
 {
+    zone->clear();
     icalproperty* p = icalcomponent_get_first_property(todo, kind);
     if (!p)
         return std::nullopt;
-    const icaltimetype t = kind == ICAL_DUE_PROPERTY ? icalproperty_get_due(p) : icalproperty_get_dtstart(p);
+    icaltimetype t = kind == ICAL_DUE_PROPERTY ? icalproperty_get_due(p) : icalproperty_get_dtstart(p);
     if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
         return std::nullopt;
-    if (icaltime_is_utc(t))
+    if (icaltime_is_utc(t)) {
         *zone = QStringLiteral("UTC");
-    else if (const QString tzid = tzidOf(p); !tzid.isEmpty())
+        return componentsOf(t);
+    }
+    const QString tzid = tzidOf(p);
+    if (tzid.isEmpty() || t.is_date)
+        return componentsOf(t);
+    if (QTimeZone::isTimeZoneIdAvailable(tzid.toUtf8())) {
         *zone = tzid;
+        return componentsOf(t);
+    }
+    if (icaltimezone* own = icalcomponent_get_timezone(root, tzid.toUtf8().constData())) {
+        t.zone = own;
+        const QDateTime instant = QDateTime::fromSecsSinceEpoch(qint64(icaltime_as_timet_with_zone(t, own)), QTimeZone::utc());
+        *zone = QStringLiteral("UTC");
+        return platform::foundation::Calendar(QTimeZone::utc()).components(instant);
+    }
     return componentsOf(t);
 }
 
-icaltimetype utcTime(const QDateTime& date)
+bool hasParseError(icalcomponent* c)
 {
-    return icaltime_from_timet_with_zone(time_t(date.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+    if (icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY))
+        return true;
+    for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub;
+         sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        if (hasParseError(sub))
+            return true;
+    return false;
 }
 
-void removeAll(icalcomponent* c, icalproperty_kind kind)
+// Absolute alarms carry their trigger; ours also the due time they were set for, so an
+// alarm can follow a due time another program moved.
+struct ReadAlarm {
+    Alarm alarm;
+    std::optional<QDateTime> setForDue;
+};
+
+std::optional<QDateTime> stampValue(const QByteArray& v)
 {
-    while (icalproperty* p = icalcomponent_get_first_property(c, kind)) {
-        icalcomponent_remove_property(c, p);
-        icalproperty_free(p);
-    }
+    QDateTime d = QDateTime::fromString(QString::fromLatin1(v.trimmed()), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (!d.isValid())
+        return std::nullopt;
+    d.setTimeZone(QTimeZone::utc());
+    return d;
 }
 
-std::vector<Alarm> readAlarms(icalcomponent* todo)
+std::vector<ReadAlarm> readAlarms(icalcomponent* todo)
 {
-    std::vector<Alarm> alarms;
+    std::vector<ReadAlarm> alarms;
     for (icalcomponent* a = icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT); a;
          a = icalcomponent_get_next_component(todo, ICAL_VALARM_COMPONENT)) {
         icalproperty* trigger = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
         if (!trigger)
             continue;
         const icaltriggertype t = icalproperty_get_trigger(trigger);
-        Alarm alarm;
+        ReadAlarm read;
         if (!icaltime_is_null_time(t.time))
-            alarm.absoluteDate = utcDateOf(t.time);
+            read.alarm.absoluteDate = utcDateOf(t.time);
         else
-            alarm.relativeOffset = icaldurationtype_as_int(t.duration);
-        alarms.push_back(alarm);
+            read.alarm.relativeOffset = icaldurationtype_as_int(t.duration);
+        for (icalproperty* x = icalcomponent_get_first_property(a, ICAL_X_PROPERTY); x;
+             x = icalcomponent_get_next_property(a, ICAL_X_PROPERTY))
+            if (text(icalproperty_get_x_name(x)) == QLatin1String(kOurAlarmMarker))
+                read.setForDue = stampValue(QByteArray(icalproperty_get_x(x)));
+        alarms.push_back(read);
     }
     return alarms;
-}
-
-void writeDate(icalcomponent* todo, icalproperty_kind kind, const std::optional<DateComponents>& c,
-               const QString& zone)
-{
-    removeAll(todo, kind);
-    if (!c || !c->year || !c->month || !c->day)
-        return;
-    icaltimetype t = icaltime_null_time();
-    t.year = *c->year;
-    t.month = *c->month;
-    t.day = *c->day;
-    t.is_date = !c->hour;
-    if (c->hour) {
-        t.hour = *c->hour;
-        t.minute = c->minute.value_or(0);
-        t.second = c->second.value_or(0);
-    }
-    icalproperty* p = kind == ICAL_DUE_PROPERTY ? icalproperty_new_due(t) : icalproperty_new_dtstart(t);
-    if (t.is_date) {
-        icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_DATE));
-    } else if (zone == QLatin1String("UTC")) {
-        t.zone = icaltimezone_get_utc_timezone();
-        kind == ICAL_DUE_PROPERTY ? icalproperty_set_due(p, t) : icalproperty_set_dtstart(p, t);
-    } else if (!zone.isEmpty()) {
-        icalproperty_add_parameter(p, icalparameter_new_tzid(zone.toUtf8().constData()));
-    }
-    icalcomponent_add_property(todo, p);
-}
-
-void addTimeZoneDefinition(icalcomponent* calendar, const QString& zone)
-{
-    if (zone.isEmpty() || zone == QLatin1String("UTC"))
-        return;
-    const QByteArray id = zone.toUtf8();
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-        icalproperty* p = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
-        if (p && text(icalproperty_get_tzid(p)) == zone)
-            return;
-    }
-    icaltimezone* tz = icaltimezone_get_builtin_timezone(id.constData());
-    if (!tz)
-        return;
-    if (icalcomponent* def = icaltimezone_get_component(tz)) {
-        icalcomponent* copy = icalcomponent_new_clone(def);
-        // Readers match TZID by the plain name we write on the dates.
-        removeAll(copy, ICAL_TZID_PROPERTY);
-        icalcomponent_add_property(copy, icalproperty_new_tzid(id.constData()));
-        icalcomponent_add_component(calendar, copy);
-    }
 }
 
 icalcomponent* firstTodo(icalcomponent* root)
@@ -166,6 +171,126 @@ ComponentPtr parseRoot(const QByteArray& bytes)
     return ComponentPtr(icalparser_parse_string(bytes.constData()));
 }
 
+QByteArray stamp(const QDateTime& date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+QByteArray escapeText(const QString& value)
+{
+    QByteArray out;
+    for (const char c : value.toUtf8()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case ';': out += "\\;"; break;
+        case ',': out += "\\,"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool hasDefinition(const QString& zone)
+{
+    return zone == QLatin1String("UTC") || icaltimezone_get_builtin_timezone(zone.toUtf8().constData());
+}
+
+// A date line: date only, UTC, zoned or floating. A zone we cannot define is written floating.
+QByteArray dateLine(const char* name, const DateComponents& c, const QString& zone)
+{
+    const QByteArray day = QByteArray::number(*c.year).rightJustified(4, '0')
+        + QByteArray::number(*c.month).rightJustified(2, '0') + QByteArray::number(*c.day).rightJustified(2, '0');
+    if (!c.hour)
+        return QByteArray(name) + ";VALUE=DATE:" + day;
+    const QByteArray time = "T" + QByteArray::number(*c.hour).rightJustified(2, '0')
+        + QByteArray::number(c.minute.value_or(0)).rightJustified(2, '0')
+        + QByteArray::number(c.second.value_or(0)).rightJustified(2, '0');
+    if (zone == QLatin1String("UTC"))
+        return QByteArray(name) + ":" + day + time + "Z";
+    if (!zone.isEmpty() && hasDefinition(zone))
+        return QByteArray(name) + ";TZID=" + zone.toUtf8() + ":" + day + time;
+    return QByteArray(name) + ":" + day + time;
+}
+
+// The zone's definition as content lines, named by the plain id we write on the dates.
+QList<QByteArray> zoneDefinition(const QString& zone)
+{
+    icaltimezone* tz = icaltimezone_get_builtin_timezone(zone.toUtf8().constData());
+    icalcomponent* def = tz ? icaltimezone_get_component(tz) : nullptr;
+    if (!def)
+        return {};
+    ComponentPtr copy(icalcomponent_new_clone(def));
+    while (icalproperty* p = icalcomponent_get_first_property(copy.get(), ICAL_TZID_PROPERTY)) {
+        icalcomponent_remove_property(copy.get(), p);
+        icalproperty_free(p);
+    }
+    icalcomponent_add_property(copy.get(), icalproperty_new_tzid(zone.toUtf8().constData()));
+    char* out = icalcomponent_as_ical_string_r(copy.get());
+    const ContentLines lines{QByteArray(out ? out : "")};
+    icalmemory_free_buffer(out);
+    QList<QByteArray> result;
+    for (const ContentLines::Line& l : lines.lines())
+        if (!l.unfolded.isEmpty())
+            result << l.unfolded;
+    return result;
+}
+
+void ensureZoneDefinition(ContentLines& doc, const QString& zone)
+{
+    if (zone.isEmpty() || zone == QLatin1String("UTC") || !hasDefinition(zone))
+        return;
+    const QByteArray wanted = zone.toUtf8();
+    bool inZone = false;
+    for (const ContentLines::Line& l : doc.lines()) {
+        const QByteArray name = ContentLines::nameOf(l.unfolded);
+        if (l.depth == 1 && name == "BEGIN")
+            inZone = ContentLines::valueOf(l.unfolded).trimmed().toUpper() == "VTIMEZONE";
+        if (inZone && l.depth == 2 && name == "TZID" && ContentLines::valueOf(l.unfolded).trimmed() == wanted)
+            return;
+    }
+    if (const auto todo = doc.todo())
+        doc.insertLines(todo->first, zoneDefinition(zone));
+}
+
+// A display alarm needs some text; libical reads an empty one as an error.
+QByteArray alarmText(const QString& title)
+{
+    return title.trimmed().isEmpty() ? QByteArray("Reminder") : escapeText(title);
+}
+
+QList<QByteArray> ourAlarm(const Alarm& alarm, const QString& title, const std::optional<QDateTime>& due)
+{
+    QList<QByteArray> lines{"BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:" + alarmText(title),
+                            "TRIGGER;VALUE=DATE-TIME:" + stamp(*alarm.absoluteDate)};
+    if (due && *due == *alarm.absoluteDate)
+        lines << QByteArray(kOurAlarmMarker) + ":" + stamp(*due);
+    lines << "END:VALARM";
+    return lines;
+}
+
+std::vector<Alarm> plain(const std::vector<ReadAlarm>& read)
+{
+    std::vector<Alarm> out;
+    for (const ReadAlarm& a : read)
+        out.push_back(a.alarm);
+    return out;
+}
+
+// The alarms a file holds, before any follows its due time.
+std::optional<std::vector<Alarm>> fileAlarms(const QByteArray& text)
+{
+    ComponentPtr root = parseRoot(text);
+    icalcomponent* todo = root ? firstTodo(root.get()) : nullptr;
+    if (!todo)
+        return std::nullopt;
+    auto alarms = plain(readAlarms(todo));
+    if (alarms.empty())
+        return std::nullopt;
+    return alarms;
+}
+
 } // namespace
 
 std::optional<Reminder> parse(const QByteArray& bytes, QString* why)
@@ -175,33 +300,66 @@ std::optional<Reminder> parse(const QByteArray& bytes, QString* why)
             *why = QString::fromLatin1(reason);
         return std::nullopt;
     };
+    if (bytes.size() > maximumFileSize)
+        return fail("larger than 1 MiB");
     if (bytes.trimmed().isEmpty())
         return fail("empty file");
+    if (bytes.contains('\0'))
+        return fail("not a text file");
+    const ContentLines doc(bytes);
+    if (doc.topLevelCount() != 1)
+        return fail("not one iCalendar object");
+    const QList<QByteArray> parts = doc.calendarComponents();
+    if (parts.count("VTODO") != 1 || parts.size() != parts.count("VTODO") + parts.count("VTIMEZONE"))
+        return fail("not one VTODO and nothing else");
     ComponentPtr root = parseRoot(bytes);
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
         return fail("not an iCalendar object");
+    // libical drops what it cannot read; a rewrite would lose it.
+    if (hasParseError(root.get()))
+        return fail("a line libical cannot read");
     icalcomponent* todo = firstTodo(root.get());
     if (!todo)
         return fail("no VTODO in it");
-    if (icalcomponent_get_next_component(root.get(), ICAL_VTODO_COMPONENT))
-        return fail("more than one VTODO in it");
     const QString uid = text(icalcomponent_get_uid(todo));
     if (uid.isEmpty())
         return fail("a VTODO without UID");
+    if (icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY)
+        || icalcomponent_get_first_property(todo, ICAL_RECURRENCEID_PROPERTY))
+        return fail("a repeating VTODO");
 
     Reminder r;
     r.uid = uid;
     r.title = text(icalcomponent_get_summary(todo));
     r.notes = text(icalcomponent_get_description(todo));
-    QString zone;
-    r.startDateComponents = readDate(todo, ICAL_DTSTART_PROPERTY, &zone);
-    r.dueDateComponents = readDate(todo, ICAL_DUE_PROPERTY, &zone);
-    r.timeZone = zone;
-    if (auto alarms = readAlarms(todo); !alarms.empty())
-        r.alarms = std::move(alarms);
-    r.completed = icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED;
-    if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY))
-        r.completionDate = utcDateOf(icalproperty_get_completed(p));
+    r.startDateComponents = readDate(root.get(), todo, ICAL_DTSTART_PROPERTY, &r.startTimeZone);
+    r.dueDateComponents = readDate(root.get(), todo, ICAL_DUE_PROPERTY, &r.dueTimeZone);
+
+    std::vector<ReadAlarm> alarms = readAlarms(todo);
+    // Our one absolute alarm set for the due time follows a due time moved elsewhere.
+    const auto absolute = std::count_if(alarms.begin(), alarms.end(), [](auto& a) { return bool(a.alarm.absoluteDate); });
+    if (absolute == 1) {
+        for (ReadAlarm& a : alarms) {
+            if (a.alarm.absoluteDate && a.setForDue && *a.setForDue == *a.alarm.absoluteDate) {
+                if (const auto due = instantOf(r.dueDateComponents, r.dueTimeZone))
+                    a.alarm.absoluteDate = *due;
+            }
+        }
+    }
+    if (!alarms.empty())
+        r.alarms = plain(alarms);
+
+    // Completion as other programs write it; a cancelled item is done too.
+    const icalproperty_status status = icalcomponent_get_status(todo);
+    icalproperty* percent = icalcomponent_get_first_property(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
+    icalproperty* completed = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY);
+    r.completed = status == ICAL_STATUS_COMPLETED || status == ICAL_STATUS_CANCELLED || completed
+        || (percent && icalproperty_get_percentcomplete(percent) >= 100);
+    if (completed) {
+        const icaltimetype t = icalproperty_get_completed(completed);
+        if (!icaltime_is_null_time(t) && icaltime_is_valid_time(t))
+            r.completionDate = utcDateOf(t);
+    }
     if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_CREATED_PROPERTY)) {
         const icaltimetype t = icalproperty_get_created(p);
         if (!icaltime_is_null_time(t) && icaltime_is_valid_time(t))
@@ -211,84 +369,123 @@ std::optional<Reminder> parse(const QByteArray& bytes, QString* why)
     return r;
 }
 
-QByteArray serialize(const Reminder& r, const QDateTime& now)
+QByteArray serialize(const Reminder& r, const QDateTime& now, const QByteArray* current)
 {
-    ComponentPtr root;
-    if (r.origin && !r.origin->text.isEmpty()) {
-        root = parseRoot(r.origin->text);
-        if (root && (icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT || !firstTodo(root.get())))
-            root.reset();
+    // What the changes are taken against: the text as read, else (an item we wrote and
+    // hold no read copy of) the file as it is.
+    std::optional<Reminder> base;
+    QByteArray baseText;
+    if (r.origin && !r.origin->text.isEmpty())
+        baseText = r.origin->text;
+    else if (current)
+        baseText = *current;
+    if (!baseText.isEmpty())
+        base = parse(baseText);
+    QByteArray target;
+    if (current)
+        target = *current;
+    else if (base)
+        target = baseText;
+    const bool fresh = !base || target.isEmpty() || !ContentLines(target).todo();
+    if (fresh) {
+        target = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//io.tessaly//Quillory//EN\r\nBEGIN:VTODO\r\nUID:"
+            + escapeText(r.uid) + "\r\nCREATED:" + stamp(now) + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+        base = Reminder{};
+        base->uid = r.uid;
     }
-    if (!root) {
-        root.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-        icalcomponent_add_property(root.get(), icalproperty_new_version("2.0"));
-        icalcomponent_add_property(root.get(), icalproperty_new_prodid("-//io.tessaly//Quillory//EN"));
-        icalcomponent* fresh = icalcomponent_new(ICAL_VTODO_COMPONENT);
-        icalcomponent_add_property(fresh, icalproperty_new_created(utcTime(now)));
-        icalcomponent_add_component(root.get(), fresh);
-    }
-    icalcomponent* todo = firstTodo(root.get());
-    icalcomponent_set_uid(todo, r.uid.toUtf8().constData());
+    ContentLines doc(target);
+    bool changed = fresh;
 
-    removeAll(todo, ICAL_SUMMARY_PROPERTY);
-    icalcomponent_add_property(todo, icalproperty_new_summary(r.title.toUtf8().constData()));
-    removeAll(todo, ICAL_DESCRIPTION_PROPERTY);
-    if (!r.notes.isEmpty())
-        icalcomponent_add_property(todo, icalproperty_new_description(r.notes.toUtf8().constData()));
-    // A zone with no definition we can write would leave readers guessing: write floating.
-    QString zone = r.timeZone;
-    if (!zone.isEmpty() && zone != QLatin1String("UTC") && !icaltimezone_get_builtin_timezone(zone.toUtf8().constData()))
-        zone.clear();
-    writeDate(todo, ICAL_DTSTART_PROPERTY, r.startDateComponents, zone);
-    writeDate(todo, ICAL_DUE_PROPERTY, r.dueDateComponents, zone);
-    if (r.startDateComponents || r.dueDateComponents)
-        addTimeZoneDefinition(root.get(), zone);
-
-    removeAll(todo, ICAL_STATUS_PROPERTY);
-    removeAll(todo, ICAL_COMPLETED_PROPERTY);
-    removeAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
-    icalcomponent_add_property(todo, icalproperty_new_status(r.completed ? ICAL_STATUS_COMPLETED
-                                                                          : ICAL_STATUS_NEEDSACTION));
-    if (r.completed)
-        icalcomponent_add_property(todo, icalproperty_new_percentcomplete(100));
-    if (r.completionDate)
-        icalcomponent_add_property(todo, icalproperty_new_completed(utcTime(*r.completionDate)));
-
-    // Alarms are rewritten only when they changed, so a foreign alarm's extras survive.
-    std::optional<std::vector<Alarm>> before;
-    if (auto old = readAlarms(todo); !old.empty())
-        before = std::move(old);
-    const bool sameAlarms = before.value_or(std::vector<Alarm>{}) == r.alarms.value_or(std::vector<Alarm>{});
-    if (!sameAlarms) {
-        while (icalcomponent* a = icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT)) {
-            icalcomponent_remove_component(todo, a);
-            icalcomponent_free(a);
+    // Text properties keep their parameters (LANGUAGE and the like).
+    auto setText = [&doc](const QByteArray& name, const QString& value, bool removeWhenEmpty) {
+        if (removeWhenEmpty && value.isEmpty()) {
+            doc.setTodoProperty(name, {});
+            return;
         }
-        for (const Alarm& alarm : r.alarms.value_or(std::vector<Alarm>{})) {
-            if (!alarm.absoluteDate)
-                continue; // relative alarms are only read
-            icalcomponent* a = icalcomponent_new(ICAL_VALARM_COMPONENT);
-            icalcomponent_add_property(a, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-            icalcomponent_add_property(a, icalproperty_new_description(r.title.toUtf8().constData()));
-            icaltriggertype trigger;
-            trigger.time = utcTime(*alarm.absoluteDate);
-            trigger.duration = icaldurationtype_null_duration();
-            icalproperty* p = icalproperty_new_trigger(trigger);
-            icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_DATETIME));
-            icalcomponent_add_property(a, p);
-            icalcomponent_add_component(todo, a);
+        QByteArray params;
+        if (const auto existing = doc.todoProperties(name); !existing.empty())
+            params = ContentLines::paramsOf(doc.lines()[size_t(existing.front())].unfolded);
+        doc.setTodoProperty(name, {name + params + ":" + escapeText(value)});
+    };
+    if (r.title != base->title) {
+        setText("SUMMARY", r.title, true); // libical reads an empty value as an error
+        changed = true;
+    }
+    if (r.notes != base->notes) {
+        setText("DESCRIPTION", r.notes, true);
+        changed = true;
+    }
+    auto setDate = [&doc](const char* name, const std::optional<DateComponents>& c, const QString& zone) {
+        if (!c || !c->year || !c->month || !c->day) {
+            doc.setTodoProperty(name, {});
+            return;
+        }
+        doc.setTodoProperty(name, {dateLine(name, *c, zone)});
+        if (c->hour)
+            ensureZoneDefinition(doc, zone);
+    };
+    if (r.startDateComponents != base->startDateComponents || r.startTimeZone != base->startTimeZone) {
+        setDate("DTSTART", r.startDateComponents, r.startTimeZone);
+        changed = true;
+    }
+    if (r.dueDateComponents != base->dueDateComponents || r.dueTimeZone != base->dueTimeZone) {
+        setDate("DUE", r.dueDateComponents, r.dueTimeZone);
+        // A due time and a duration may not stand together.
+        if (r.dueDateComponents)
+            doc.setTodoProperty("DURATION", {});
+        changed = true;
+    }
+    if (r.completed != base->completed || fresh) {
+        doc.setTodoProperty("STATUS", {r.completed ? "STATUS:COMPLETED" : "STATUS:NEEDS-ACTION"});
+        if (r.completed)
+            doc.setTodoProperty("PERCENT-COMPLETE", {"PERCENT-COMPLETE:100"});
+        else if (!fresh)
+            doc.setTodoProperty("PERCENT-COMPLETE", {});
+        changed = true;
+    }
+    if (r.completionDate != base->completionDate || (r.completed != base->completed && !r.completed)) {
+        doc.setTodoProperty("COMPLETED", r.completionDate && r.completed
+                                             ? QList<QByteArray>{"COMPLETED:" + stamp(*r.completionDate)}
+                                             : QList<QByteArray>{});
+        changed = true;
+    }
+
+    // Compared with what was read: alarms another program changed since stay theirs.
+    const auto before = fresh ? std::nullopt : fileAlarms(baseText);
+    const std::vector<Alarm> wanted = r.alarms.value_or(std::vector<Alarm>{});
+    if (before.value_or(std::vector<Alarm>{}) != wanted) {
+        auto blocks = doc.alarms();
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+            doc.removeLines(it->first, it->second);
+        QList<QByteArray> lines;
+        const auto due = instantOf(r.dueDateComponents, r.dueTimeZone);
+        for (const Alarm& a : wanted)
+            if (a.absoluteDate) // relative alarms are only read
+                lines += ourAlarm(a, r.title, due);
+        if (const auto todo = doc.todo())
+            doc.insertLines(todo->second, lines);
+        changed = true;
+    } else if (r.title != base->title) {
+        // Our own alarm's text follows the title.
+        for (const auto& [begin, end] : doc.alarms()) {
+            bool ours = false;
+            int description = -1;
+            for (int i = begin + 1; i < end; ++i) {
+                const QByteArray name = ContentLines::nameOf(doc.lines()[size_t(i)].unfolded);
+                ours = ours || name == kOurAlarmMarker;
+                if (name == "DESCRIPTION")
+                    description = i;
+            }
+            if (ours && description >= 0)
+                doc.replaceLine(description, "DESCRIPTION:" + alarmText(r.title));
         }
     }
 
-    removeAll(todo, ICAL_DTSTAMP_PROPERTY);
-    icalcomponent_add_property(todo, icalproperty_new_dtstamp(utcTime(now)));
-    removeAll(todo, ICAL_LASTMODIFIED_PROPERTY);
-    icalcomponent_add_property(todo, icalproperty_new_lastmodified(utcTime(now)));
-
-    char* out = icalcomponent_as_ical_string_r(root.get());
-    QByteArray result(out ? out : "");
-    icalmemory_free_buffer(out);
-    return result;
+    if (!changed)
+        return target;
+    doc.setTodoProperty("DTSTAMP", {"DTSTAMP:" + stamp(now)});
+    doc.setTodoProperty("LAST-MODIFIED", {"LAST-MODIFIED:" + stamp(now)});
+    return doc.text();
 }
 
 QString fileNameForUid(const QString& uid)

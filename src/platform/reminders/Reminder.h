@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Calendar.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -9,11 +11,7 @@
 
 namespace platform::reminders {
 
-// A date as parts; any part may be missing (a date-only due has no hour).
-struct DateComponents {
-    std::optional<int> era, year, month, day, hour, minute, second;
-    bool operator==(const DateComponents&) const = default;
-};
+using DateComponents = platform::foundation::DateComponents;
 
 // Absolute alarms ring at a moment; relative ones are read (an offset from due) but never written.
 struct Alarm {
@@ -41,9 +39,12 @@ struct Reminder {
     QString calendarIdentifier;
     QString title;
     QString notes;
+    // Each date has its own zone: an IANA id, "UTC", or empty for floating (wall time
+    // wherever the user is).
     std::optional<DateComponents> startDateComponents;
+    QString startTimeZone;
     std::optional<DateComponents> dueDateComponents;
-    QString timeZone;           // IANA id; empty = floating
+    QString dueTimeZone;
     std::optional<std::vector<Alarm>> alarms;
     bool completed = false;
     std::optional<QDateTime> completionDate;
@@ -58,11 +59,20 @@ struct Reminder {
     std::optional<Origin> origin;
 };
 
+// The instant of a date in its zone: floating ones in the system's.
+std::optional<QDateTime> instantOf(const std::optional<DateComponents>& components, const QString& zone);
+
 namespace ics {
-// The VTODO of a file, or nothing for a damaged or foreign one (`why` says which).
+// Files larger than this are not read.
+inline constexpr qsizetype maximumFileSize = 1024 * 1024;
+// The VTODO of a file, or nothing for one we must not read or write (`why` says why):
+// damaged, over the size limit, anything but one calendar with one VTODO (and its zone
+// definitions), no UID, or a repeating item.
 std::optional<Reminder> parse(const QByteArray& text, QString* why = nullptr);
-// The file text: the origin's text with our properties replaced, or a fresh VCALENDAR.
-QByteArray serialize(const Reminder& reminder, const QDateTime& now);
+// The file text after our changes: the properties that differ from what was read (the
+// origin) are replaced, added or removed in `current` (by default the origin's text),
+// every other line kept byte for byte. Without an origin, a fresh VCALENDAR.
+QByteArray serialize(const Reminder& reminder, const QDateTime& now, const QByteArray* current = nullptr);
 // A safe file name for a UID: the UID itself when plain, else a hash of it.
 QString fileNameForUid(const QString& uid);
 } // namespace ics

@@ -1,11 +1,14 @@
 #include "platform/ui/Alert.h"
 
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +18,20 @@
 namespace platform::ui {
 
 namespace {
+
+// A message box that Escape and its window's close button close unanswered: the plain
+// one ignores both when no button is the escape button.
+class ClosableMessageBox final : public QMessageBox {
+protected:
+    void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+            QDialog::keyPressEvent(event);
+        else
+            QMessageBox::keyPressEvent(event);
+    }
+};
 
 class MessageBoxPresenter final : public AlertPresenter {
 public:
@@ -28,8 +45,47 @@ public:
             return alert.cancelResponse();
         }
         QMessageBox box;
+        std::vector<QPushButton*> buttons = fill(box, alert, titles);
+        const int cancelIndex = alert.cancelResponse() - Alert::FirstButtonReturn;
+        box.setEscapeButton(buttons[std::size_t(cancelIndex)]);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == clicked)
+                return Alert::responseForButton(int(i));
+        return alert.cancelResponse();
+    }
+
+    void show(const Alert& alert, std::function<void(int)> completion) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen()) {
+            foundation::SystemLog::write(QStringLiteral("Alert not shown, no display: ") + alert.messageText());
+            foundation::MainQueue::async([completion] { completion(Alert::NotShownResponse); });
+            return;
+        }
+        const QStringList titles = alert.buttons().isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons();
+        auto* box = new ClosableMessageBox;
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        const std::vector<QPushButton*> buttons = fill(*box, alert, titles);
+        // No escape button: Escape and the window's close button both close it unanswered.
+        QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion] {
+            int response = Alert::ClosedResponse;
+            for (std::size_t i = 0; i < buttons.size(); ++i)
+                if (buttons[i] == box->clickedButton())
+                    response = Alert::responseForButton(int(i));
+            foundation::MainQueue::async([completion, response] { completion(response); });
+        });
+        box->show();
+        box->raise();
+        box->activateWindow();
+    }
+
+private:
+    static std::vector<QPushButton*> fill(QMessageBox& box, const Alert& alert, const QStringList& titles)
+    {
         box.setIcon(alert.alertStyle() == Alert::Style::Critical ? QMessageBox::Critical : QMessageBox::Information);
-        box.setWindowTitle(QGuiApplication::applicationDisplayName());
+        box.setWindowTitle(alert.title().isEmpty() ? QGuiApplication::applicationDisplayName() : alert.title());
         box.setText(alert.messageText());
         box.setInformativeText(alert.informativeText());
         box.setTextFormat(Qt::PlainText);
@@ -41,14 +97,7 @@ public:
         for (const QString& title : titles)
             buttons.push_back(box.addButton(title, QMessageBox::ActionRole));
         box.setDefaultButton(buttons.front());
-        const int cancelIndex = alert.cancelResponse() - Alert::FirstButtonReturn;
-        box.setEscapeButton(buttons[std::size_t(cancelIndex)]);
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i] == clicked)
-                return Alert::responseForButton(int(i));
-        return alert.cancelResponse();
+        return buttons;
     }
 };
 
@@ -70,6 +119,11 @@ int Alert::cancelResponse() const
 int Alert::runModal() const
 {
     return AlertPresenter::current().runModal(*this);
+}
+
+void Alert::show(std::function<void(int)> completion) const
+{
+    AlertPresenter::current().show(*this, std::move(completion));
 }
 
 Alert Alert::forError(const Error& error)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace platform::ui {
 
 // A modal alert: a message, an informative text and buttons in the order added, the
@@ -14,6 +16,10 @@ class Alert {
 public:
     enum class Style { Informational, Critical };
     static constexpr int FirstButtonReturn = 1000;
+    // Answers of a non-modal alert besides its buttons: its window was closed, or there
+    // was no display to show it on.
+    static constexpr int ClosedResponse = 0;
+    static constexpr int NotShownResponse = -1;
 
     Style alertStyle() const { return m_style; }
     void setAlertStyle(Style style) { m_style = style; }
@@ -21,6 +27,9 @@ public:
     void setMessageText(const QString& text) { m_message = text; }
     QString informativeText() const { return m_informative; }
     void setInformativeText(const QString& text) { m_informative = text; }
+    // The window's title; empty: the program's name.
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
     // Names the alert's window for accessibility (and for tests on the desktop).
     QString accessibilityIdentifier() const { return m_identifier; }
     void setAccessibilityIdentifier(const QString& identifier) { m_identifier = identifier; }
@@ -37,6 +46,10 @@ public:
     // Runs a nested loop until a button is chosen; timers, the main queue and
     // notifications go on meanwhile. Returns the chosen button's answer.
     int runModal() const;
+    // Shows the alert without blocking; `completion` runs once on the main thread, on a
+    // later turn, with the chosen button's answer, ClosedResponse when the window was
+    // closed (Escape too), or NotShownResponse when there was no display.
+    void show(std::function<void(int response)> completion) const;
 
     // The standard presentation of an error: critical, its description as the message.
     static Alert forError(const Error& error);
@@ -45,6 +58,7 @@ private:
     Style m_style = Style::Informational;
     QString m_message;
     QString m_informative;
+    QString m_title;
     QString m_identifier;
     QStringList m_buttons;
 };
@@ -54,6 +68,7 @@ class AlertPresenter {
 public:
     virtual ~AlertPresenter() = default;
     virtual int runModal(const Alert& alert) = 0;
+    virtual void show(const Alert& alert, std::function<void(int response)> completion) = 0;
 
     static AlertPresenter& current();
     // Installs `presenter` (not owned); nullptr restores QMessageBox. Returns the previous one.

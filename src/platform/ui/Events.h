@@ -144,7 +144,14 @@ struct KeyEvent {
 
     // The documents' hardware key codes for the keys they name (Escape = 53); -1 otherwise.
     int keyCode() const;
-    bool matches(Key k, ModifierFlags m) const { return key == k && modifiers == m; }
+    // A shortcut: the key's identity, with Shift and Command (Ctrl) exactly as asked;
+    // other modifiers held beside them change nothing.
+    bool matches(Key k, ModifierFlags m) const
+    {
+        constexpr std::uint32_t significant =
+            static_cast<std::uint32_t>(Modifier::Shift) | static_cast<std::uint32_t>(Modifier::Command);
+        return key == k && (modifiers.bits() & significant) == (m.bits() & significant);
+    }
 
     // From Qt's key code (Qt::Key as an integer).
     static Key keyFromQt(int qtKey);

@@ -2,7 +2,6 @@
 
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Path.h"
-#include "platform/graphics/QtCoordinates.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/TimingFunction.h"
@@ -10,10 +9,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -29,33 +26,18 @@ constexpr double fadeDuration = 0.2;
 const QString fadeKey = QStringLiteral("popoverFade");
 
 // A popover takes typing (the list's description fields) although it has no title bar.
+// Keys nobody else takes go to the controller it shows.
 class PopoverWindow final : public Window {
 public:
-    PopoverWindow() : Window(Rect(0, 0, 320, 126), WindowStyle::borderless) {}
+    explicit PopoverWindow(ViewController& content) : Window(Rect(0, 0, 320, 126), WindowStyle::borderless), m_content(content) {}
     bool canBecomeKeyWindow() const override { return true; }
+    ViewController* keyViewController() const override { return &m_content; }
+
+private:
+    ViewController& m_content;
 };
 
-// The screens in y-up screen space, from the first screen's lower left.
-std::vector<Rect> screenFrames()
-{
-    std::vector<Rect> frames;
-    const auto screens = QGuiApplication::screens();
-    if (screens.isEmpty())
-        return frames;
-    const graphics::QtCoordinates space{QRectF(screens.first()->geometry())};
-    for (QScreen* screen : screens)
-        frames.push_back(space.fromQt(QRectF(screen->geometry())));
-    return frames;
-}
-
-Rect screenFor(const Rect& anchor)
-{
-    for (const Rect& frame : screenFrames())
-        if (frame.contains(anchor.center()))
-            return frame;
-    const auto frames = screenFrames();
-    return frames.empty() ? Rect() : frames.front();
-}
+bool isVertical(PopoverEdge edge) { return edge == PopoverEdge::Below || edge == PopoverEdge::Above; }
 
 } // namespace
 
@@ -75,7 +57,12 @@ public:
         case PopoverEdge::Below:
             box.size.height -= Popover::arrowLength;
             break;
+        case PopoverEdge::Above:
+            box.size.height -= Popover::arrowLength;
+            box.origin.y += Popover::arrowLength;
+            break;
         case PopoverEdge::Left:
+        case PopoverEdge::Right:
             box.size.width -= Popover::arrowLength;
             if (tip.x < b.midX())
                 box.origin.x += Popover::arrowLength;
@@ -88,6 +75,10 @@ public:
             arrow.moveTo(tip.x - half, box.maxY());
             arrow.lineTo(tip.x, tip.y);
             arrow.lineTo(tip.x + half, box.maxY());
+        } else if (m_edge == PopoverEdge::Above) {
+            arrow.moveTo(tip.x - half, box.minY());
+            arrow.lineTo(tip.x, tip.y);
+            arrow.lineTo(tip.x + half, box.minY());
         } else {
             const double baseX = tip.x > b.midX() ? box.maxX() : box.minX();
             arrow.moveTo(baseX, tip.y - half);
@@ -109,9 +100,24 @@ private:
     PopoverEdge m_edge = PopoverEdge::Below;
 };
 
+PopoverEdge popoverEdgeAwayFrom(ScreenEdge edge)
+{
+    switch (edge) {
+    case ScreenEdge::Top:
+        return PopoverEdge::Below;
+    case ScreenEdge::Bottom:
+        return PopoverEdge::Above;
+    case ScreenEdge::Left:
+        return PopoverEdge::Right;
+    case ScreenEdge::Right:
+        return PopoverEdge::Left;
+    }
+    return PopoverEdge::Below;
+}
+
 Popover::Popover(ViewController& contentViewController)
     : m_content(contentViewController)
-    , m_window(std::make_unique<PopoverWindow>())
+    , m_window(std::make_unique<PopoverWindow>(contentViewController))
     , m_alive(std::make_shared<bool>(true))
 {
     m_window->setOpaque(false);
@@ -171,10 +177,10 @@ void Popover::setColor(const graphics::Color& color)
 Point Popover::arrowTip() const
 {
     const Rect frame = m_window->frame();
-    if (m_edge == PopoverEdge::Below) {
+    if (isVertical(m_edge)) {
         const double minX = m_cornerRadius + arrowWidth / 2;
         const double x = std::clamp(m_anchorOnScreen.midX() - frame.minX(), minX, std::max(minX, frame.width() - minX));
-        return {x, frame.height()};
+        return {x, m_edge == PopoverEdge::Below ? frame.height() : 0.0};
     }
     const double minY = m_cornerRadius + arrowWidth / 2;
     const double y = std::clamp(m_anchorOnScreen.midY() - frame.minY(), minY, std::max(minY, frame.height() - minY));
@@ -215,23 +221,37 @@ void Popover::showRelativeToRect(const Rect& rect, const View& positioningView, 
 void Popover::place()
 {
     Size windowSize = m_contentSize;
-    if (m_edge == PopoverEdge::Below)
+    if (isVertical(m_edge))
         windowSize.height += arrowLength;
     else
         windowSize.width += arrowLength;
-    const Rect screen = screenFor(m_anchorOnScreen);
+    const auto screen = Screens::holding(m_anchorOnScreen);
+    const Rect area = screen ? screen->visibleFrame : Rect();
     Rect frame;
-    frame.size = windowSize;
-    if (m_edge == PopoverEdge::Below) {
-        frame.origin = {m_anchorOnScreen.midX() - windowSize.width / 2, m_anchorOnScreen.minY() - windowSize.height};
-        if (!screen.isEmpty()) {
-            frame.origin.x = std::min(frame.origin.x, screen.maxX() - windowSize.width);
-            frame.origin.x = std::max(frame.origin.x, screen.minX());
+    switch (m_edge) {
+    case PopoverEdge::Below:
+        frame = Screens::placeAwayFromEdge(m_anchorOnScreen, windowSize, ScreenEdge::Top, area);
+        break;
+    case PopoverEdge::Above:
+        frame = Screens::placeAwayFromEdge(m_anchorOnScreen, windowSize, ScreenEdge::Bottom, area);
+        break;
+    case PopoverEdge::Left:
+    case PopoverEdge::Right: {
+        // The preferred side, else the other one when the screen ends first.
+        const bool left = m_edge == PopoverEdge::Left;
+        frame = Screens::placeAwayFromEdge(m_anchorOnScreen, windowSize, left ? ScreenEdge::Right : ScreenEdge::Left,
+                                           Rect());
+        const Rect bounds = screen ? screen->frame : Rect();
+        if (!bounds.isEmpty()) {
+            if (left && frame.minX() < bounds.minX())
+                frame.origin.x = m_anchorOnScreen.maxX();
+            else if (!left && frame.maxX() > bounds.maxX())
+                frame.origin.x = m_anchorOnScreen.minX() - windowSize.width;
         }
-    } else {
-        frame.origin = {m_anchorOnScreen.minX() - windowSize.width, m_anchorOnScreen.midY() - windowSize.height / 2};
-        if (!screen.isEmpty() && frame.origin.x < screen.minX())
-            frame.origin.x = m_anchorOnScreen.maxX(); // no room on the left
+        if (!area.isEmpty())
+            frame.origin.y = std::clamp(frame.origin.y, area.minY(), std::max(area.minY(), area.maxY() - windowSize.height));
+        break;
+    }
     }
     m_window->setFrame(frame);
     m_frameView->setFrame(Rect(0, 0, frame.width(), frame.height()));
@@ -244,8 +264,10 @@ void Popover::layoutContent()
     if (!m_hostedView)
         return;
     Rect content(0, 0, m_contentSize.width, m_contentSize.height);
-    if (m_edge == PopoverEdge::Left && arrowTip().x < 1)
+    if (!isVertical(m_edge) && arrowTip().x < 1)
         content.origin.x = arrowLength;
+    else if (m_edge == PopoverEdge::Above)
+        content.origin.y = arrowLength;
     m_hostedView->setFrame(content);
     // The content's own corners follow the popover's.
     m_hostedView->layer().setCornerRadius(m_cornerRadius);

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Screen.h"
 
 #include <memory>
 
@@ -17,7 +18,12 @@ class PopoverFrameView;
 enum class PopoverEdge {
     Below, // centred under the rectangle, arrow pointing up
     Left,  // left of the rectangle, arrow pointing right; right of it when there is no room
+    Above, // centred over the rectangle, arrow pointing down
+    Right, // right of the rectangle, arrow pointing left; left of it when there is no room
 };
+
+// The edge a popover hung from an item of a bar at `edge` opens on: toward the inside.
+PopoverEdge popoverEdgeAwayFrom(ScreenEdge edge);
 
 // A frameless window with a drawn arrow that shows a controller's view next to a
 // rectangle of another view. It is an ordinary window, never a pointer-grabbing popup:

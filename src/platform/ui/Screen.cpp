@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cmath>
+
 namespace platform::ui {
 
 namespace {
@@ -16,13 +18,15 @@ public:
         // Qt lists the primary screen first; windows use the same first screen.
         std::vector<Entry> out;
         for (QScreen* screen : QGuiApplication::screens())
-            out.push_back({screen->geometry(), screen->devicePixelRatio(), screen->name()});
+            // On X11 Qt's available geometry is the screen cut by _NET_WORKAREA.
+            out.push_back({screen->geometry(), screen->devicePixelRatio(), screen->name(), screen->availableGeometry()});
         return out;
     }
 };
 
 ScreenSource* g_source = nullptr;
 std::function<std::optional<graphics::Rect>()> g_statusItemLocator;
+std::function<ScreenEdge()> g_statusItemEdgeLocator;
 
 ScreenSource& source()
 {
@@ -56,6 +60,76 @@ void Screens::setStatusItemLocator(std::function<std::optional<graphics::Rect>()
     g_statusItemLocator = std::move(locator);
 }
 
+void Screens::setStatusItemEdgeLocator(std::function<ScreenEdge()> locator)
+{
+    g_statusItemEdgeLocator = std::move(locator);
+}
+
+std::optional<Screen> Screens::holding(const graphics::Rect& rect)
+{
+    const auto screens = list();
+    if (screens.empty())
+        return std::nullopt;
+    const graphics::Point centre = rect.center();
+    for (const Screen& screen : screens) {
+        if (screen.frame.contains(centre))
+            return screen;
+    }
+    return screens.front();
+}
+
+ScreenEdge Screens::nearestEdge(const graphics::Rect& rect, const graphics::Rect& screen)
+{
+    const double top = std::abs(screen.maxY() - rect.maxY());
+    const double bottom = std::abs(rect.minY() - screen.minY());
+    const double left = std::abs(rect.minX() - screen.minX());
+    const double right = std::abs(screen.maxX() - rect.maxX());
+    // Bars across the screen are the common case: an item in a corner, within its own
+    // height of the top or bottom, stands on that edge rather than on the side.
+    if (std::min(top, bottom) <= std::min(left, right) + rect.height())
+        return top <= bottom ? ScreenEdge::Top : ScreenEdge::Bottom;
+    return left < right ? ScreenEdge::Left : ScreenEdge::Right;
+}
+
+ScreenEdge Screens::edgeFor(const graphics::Rect& anchor)
+{
+    if (g_statusItemLocator && g_statusItemEdgeLocator) {
+        if (const auto item = g_statusItemLocator(); item && item->insetBy(-1, -1).contains(anchor.center()))
+            return g_statusItemEdgeLocator();
+    }
+    const auto screen = holding(anchor);
+    return screen ? nearestEdge(anchor, screen->frame) : ScreenEdge::Top;
+}
+
+graphics::Rect Screens::placeAwayFromEdge(const graphics::Rect& anchor, graphics::Size size, ScreenEdge edge,
+                                          const graphics::Rect& area)
+{
+    graphics::Point origin;
+    switch (edge) {
+    case ScreenEdge::Top:
+        origin = {anchor.midX() - size.width / 2, anchor.minY() - size.height};
+        break;
+    case ScreenEdge::Bottom:
+        origin = {anchor.midX() - size.width / 2, anchor.maxY()};
+        break;
+    case ScreenEdge::Left:
+        origin = {anchor.maxX(), anchor.midY() - size.height / 2};
+        break;
+    case ScreenEdge::Right:
+        origin = {anchor.minX() - size.width, anchor.midY() - size.height / 2};
+        break;
+    }
+    if (area.isEmpty())
+        return {origin, size};
+    graphics::Rect inside = area;
+    if (edge == ScreenEdge::Top && anchor.minY() > inside.maxY())
+        inside.size.height = anchor.minY() - inside.minY();
+    // Too large for the area: its top left stays in, as a window's title would.
+    origin.x = std::max(std::min(origin.x, inside.maxX() - size.width), inside.minX());
+    origin.y = std::min(std::max(origin.y, inside.minY()), inside.maxY() - size.height);
+    return {origin, size};
+}
+
 graphics::Point Screens::fromQtGlobal(QPointF p)
 {
     return graphics::QtCoordinates(origin()).fromQt(p);
@@ -83,8 +157,11 @@ std::vector<Screen> Screens::list()
         // Sizes as reported, so a screen with a negative height stays unusable.
         const QRect& g = entry.qtGeometry;
         const graphics::Point lowerLeft = fromQtGlobal(QPointF(g.x(), g.y() + g.height()));
-        out.push_back({graphics::Rect(lowerLeft.x, lowerLeft.y, g.width(), g.height()), entry.devicePixelRatio,
-                       entry.name});
+        const graphics::Rect frame(lowerLeft.x, lowerLeft.y, g.width(), g.height());
+        graphics::Rect visible = frame;
+        if (const QRect area = entry.qtWorkArea.intersected(g); !area.isEmpty())
+            visible = fromQtGlobal(QRectF(area));
+        out.push_back({frame, entry.devicePixelRatio, entry.name, visible});
     }
     return out;
 }

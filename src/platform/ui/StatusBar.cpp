@@ -11,6 +11,7 @@
 #include <QSurfaceFormat>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
@@ -18,6 +19,24 @@ namespace platform::ui {
 namespace {
 // The strip keeps this far from the primary screen's right edge.
 constexpr int kStripMargin = 8;
+// Slots seen in the wild; a bar thinner or thicker than these still gets an icon.
+constexpr int kMinimumSlot = 16;
+constexpr int kMaximumSlot = 64;
+
+ScreenEdge edgeOfSide(x11::TrayPanel::Side side)
+{
+    switch (side) {
+    case x11::TrayPanel::Side::Top:
+        return ScreenEdge::Top;
+    case x11::TrayPanel::Side::Bottom:
+        return ScreenEdge::Bottom;
+    case x11::TrayPanel::Side::Left:
+        return ScreenEdge::Left;
+    case x11::TrayPanel::Side::Right:
+        return ScreenEdge::Right;
+    }
+    return ScreenEdge::Top;
+}
 } // namespace
 
 // Watches the host window: its mouse events (for did-move), resizes (for the
@@ -79,6 +98,7 @@ StatusBar::StatusBar(std::unique_ptr<x11::SystemTray> tray)
     };
     m_tray->onGeometryChanged = [this] {
         if (m_item) {
+            m_item->followPanel();
             m_item->refreshGranted();
             m_item->checkWhileSettling();
         }
@@ -115,6 +135,7 @@ StatusItem::StatusItem(StatusBar& bar, double length)
         foundation::SystemLog::write(QStringLiteral("status bar: a second item replaces the first in the tray"));
     m_bar.m_item = this;
     Screens::setStatusItemLocator([this] { return screenRect(); });
+    Screens::setStatusItemEdgeLocator([this] { return edge(); });
 }
 
 StatusItem::~StatusItem()
@@ -124,6 +145,7 @@ StatusItem::~StatusItem()
     if (m_bar.m_item == this) {
         m_bar.m_item = nullptr;
         Screens::setStatusItemLocator(nullptr);
+        Screens::setStatusItemEdgeLocator(nullptr);
     }
 }
 
@@ -275,7 +297,57 @@ void StatusItem::place()
 x11::PixelSize StatusItem::wantedPixels() const
 {
     const double ratio = pixelRatio();
-    return {int(std::ceil(wantedWidth() * ratio)), int(std::ceil(m_window->height() * ratio))};
+    const int height = m_panelThickness > 0 ? m_panelThickness : int(std::ceil(m_window->height() * ratio));
+    return {int(std::ceil(wantedWidth() * ratio)), height};
+}
+
+void StatusItem::followPanel()
+{
+    if (!m_window || m_placement != Placement::Tray)
+        return;
+    const auto panel = m_bar.m_tray->panel();
+    if (!panel || panel->rect.isEmpty())
+        return;
+    const ScreenEdge side = edge();
+    const bool across = side == ScreenEdge::Top || side == ScreenEdge::Bottom;
+    // The slot is the bar less its border, which a tray keeps on both sides: as far as our
+    // icon stands from the bar's start.
+    const auto icon = m_bar.m_tray->globalRect();
+    const int border = icon ? std::max(0, across ? icon->y - panel->rect.y : icon->x - panel->rect.x) : 0;
+    const int barThickness = across ? panel->rect.height : panel->rect.width;
+    const int thickness = std::clamp(barThickness - 2 * border, kMinimumSlot, kMaximumSlot);
+    if (thickness == m_panelThickness)
+        return;
+    m_panelThickness = thickness;
+    // Trays that size icons by their hints (trayer) now give a slot as thick as the bar;
+    // the others keep their own size, and the content follows what they give.
+    askForWidth();
+}
+
+ScreenEdge StatusItem::edge() const
+{
+    if (m_placement != Placement::Tray)
+        return ScreenEdge::Top;
+    const auto panel = m_bar.m_tray->panel();
+    if (panel && panel->strut)
+        return edgeOfSide(*panel->strut);
+    const auto rect = screenRect();
+    if (!rect)
+        return ScreenEdge::Top;
+    const auto screen = Screens::holding(*rect);
+    if (!screen)
+        return ScreenEdge::Top;
+    // A bar clearly longer one way than the other tells the axis; its place the side.
+    if (panel && !panel->rect.isEmpty()) {
+        const double ratio = pixelRatio();
+        const graphics::Rect bar = Screens::fromQtGlobal(QRectF(panel->rect.x / ratio, panel->rect.y / ratio,
+                                                                panel->rect.width / ratio, panel->rect.height / ratio));
+        if (bar.width() > 2 * bar.height())
+            return bar.midY() >= screen->frame.midY() ? ScreenEdge::Top : ScreenEdge::Bottom;
+        if (bar.height() > 2 * bar.width())
+            return bar.midX() < screen->frame.midX() ? ScreenEdge::Left : ScreenEdge::Right;
+    }
+    return Screens::nearestEdge(*rect, screen->frame);
 }
 
 bool StatusItem::showDocked(x11::PixelSize wanted)
@@ -302,8 +374,10 @@ void StatusItem::placeInStrip()
     const int width = int(std::ceil(wantedWidth()));
     const int height = int(StatusBar::defaultThickness);
     if (!screens.empty()) {
-        const QRectF primary = Screens::toQtGlobal(screens.front().frame);
-        m_window->setGeometry(int(primary.right()) + 1 - width - kStripMargin, int(primary.top()), width, height);
+        // In the work area, below a top panel's strut, where nothing covers it.
+        const QRectF primary = Screens::toQtGlobal(screens.front().visibleFrame);
+        m_window->setGeometry(int(std::round(primary.right())) - width - kStripMargin, int(std::round(primary.top())),
+                              width, height);
     } else {
         m_window->resize(width, height);
     }
@@ -344,6 +418,7 @@ void StatusItem::checkWhileSettling()
     m_settleChecks.clear();
     for (const double delay : {0.1, 0.3, 1.0}) {
         m_settleChecks.push_back(foundation::Timer::singleShot(delay, [this](foundation::Timer&) {
+            followPanel();
             refreshGranted();
             checkForMove();
         }));

@@ -3,9 +3,11 @@
 // docked in the system tray; X's implicit grab then gives that window every drag and
 // the release after a press on it, wherever the pointer goes, so no pointer grab is
 // ever taken. Without a tray the window stands as a small strip at the top edge of
-// the primary screen instead, and moves into a tray as soon as one appears.
+// the primary screen's work area instead, and moves into a tray as soon as one appears.
+// The item asks for a slot as thick as the bar holding the tray.
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Weak.h"
 #include "platform/x11/SystemTray.h"
 
@@ -90,6 +92,10 @@ public:
 
     // The item's rectangle in y-up screen space, asked of the window system now.
     std::optional<graphics::Rect> screenRect() const;
+    // The screen edge the item's bar stands on: the side a panel holding the tray reserves
+    // with its strut, else the edge of its screen the item lies nearest to; the strip's is
+    // the top.
+    ScreenEdge edge() const;
     // Compares the rectangle with the last one seen and reports a move. Runs by itself
     // at every mouse event the window gets and whenever the tray rearranges; a drag
     // may call it each frame too.
@@ -112,6 +118,7 @@ private:
     bool showDocked(x11::PixelSize wanted);
     x11::PixelSize wantedPixels() const;
     void refreshGranted();
+    void followPanel();
     void checkWhileSettling();
     void trayChanged(bool hasManager);
     void hostWindowDestroyed();
@@ -125,6 +132,7 @@ private:
     std::unique_ptr<WindowWatcher> m_watcher;
     Placement m_placement = Placement::None;
     double m_granted = 0;
+    int m_panelThickness = 0; // the bar's thickness in pixels, once a tray's panel is known
     std::optional<graphics::Rect> m_lastRect;
     std::vector<std::unique_ptr<foundation::Timer>> m_settleChecks;
 };

@@ -347,8 +347,12 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask)
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             // Focus leaving all of our windows makes the application inactive.
             QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) {
-                const bool ours = focus && std::any_of(liveWindows().begin(), liveWindows().end(),
-                                               [focus](Window* w) { return w->m_host.get() == focus; });
+                // A menu of ours taking the keyboard leaves the key window key: the popover
+                // stays open under its own action menu.
+                const bool ours = focus
+                                  && (focus->type() == Qt::Popup
+                                      || std::any_of(liveWindows().begin(), liveWindows().end(),
+                                                     [focus](Window* w) { return w->m_host.get() == focus; }));
                 if (ours)
                     return;
                 if (Window* key = keyWindowRef().get()) {
@@ -1050,6 +1054,10 @@ void Window::sendKeyEvent(const KeyEvent& incoming)
     if (event.timestamp == 0)
         event.timestamp = now();
     Responder* target = firstResponder();
+    if (target == this) {
+        if (ViewController* controller = keyViewController())
+            target = controller;
+    }
     switch (event.type) {
     case KeyEvent::Type::KeyDown: target->keyDown(event); break;
     case KeyEvent::Type::KeyUp: target->keyUp(event); break;

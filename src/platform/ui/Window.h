@@ -153,6 +153,9 @@ public:
 
     // Responders.
     Responder* firstResponder() const;
+    // Where keys go while nothing is first responder: the content view controller (a
+    // popover's window names the controller it shows), whose chain ends at the window.
+    virtual ViewController* keyViewController() const { return m_contentViewController.get(); }
     // nullptr makes the window itself first responder. False when refused.
     bool makeFirstResponder(Responder* responder);
 

@@ -78,9 +78,11 @@ void DBusNotificationServer::readCapabilities()
         if (reply.isError()) {
             foundation::SystemLog::write(QStringLiteral("Notifications: GetCapabilities failed: %1").arg(reply.error().message()));
             m_capabilities = QStringList();
-            return;
+        } else {
+            m_capabilities = reply.value();
         }
-        m_capabilities = reply.value();
+        if (m_events.ready)
+            m_events.ready();
     });
 }
 

@@ -30,6 +30,9 @@ public:
         std::function<void(quint32 id, quint32 reason)> closed;
         // The service went away or another process took it over: its ids mean nothing now.
         std::function<void()> ownerChanged;
+        // The current service answered what it can show (or failed to): it takes
+        // notifications from now on.
+        std::function<void()> ready;
     };
     using NotifyReply = std::function<void(std::optional<quint32> id)>;
 
@@ -42,6 +45,8 @@ public:
     virtual QString instance() const { return {}; }
     // As last read from the service; empty until it answered.
     virtual std::optional<QStringList> capabilities() const = 0;
+    // A service runs and its capabilities are known.
+    bool isReady() const { return isAvailable() && capabilities().has_value(); }
     // The reply comes later, with the service's id or none on failure.
     virtual void notify(const ServerNotification& notification, NotifyReply reply) = 0;
     virtual void closeNotification(quint32 id) = 0;

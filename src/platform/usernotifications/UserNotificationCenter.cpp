@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 namespace platform::usernotifications {
 
@@ -26,6 +27,9 @@ const QString UserNotificationCenter::defaultActionKey = QStringLiteral("default
 namespace {
 
 constexpr int kStateFormat = 1;
+// Near this many characters a summary is cut: a whole screen of text helps nobody.
+constexpr qsizetype kSummaryLength = 200;
+constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
 constexpr qint64 kMaxStateFile = 64LL * 1024 * 1024;
 const QString kDateKeys[] = {QStringLiteral("deliveryDate"), QStringLiteral("actualDeliveryDate")};
 
@@ -132,11 +136,13 @@ void writeJsonValue(QByteArray& out, const QVariant& value)
     }
 }
 
-void writeJson(QByteArray& out, const UserNotification& n, quint32 serverId = 0)
+void writeJson(QByteArray& out, const UserNotification& n, quint32 serverId = 0, bool pending = false)
 {
     QVariantMap fields = n.toFields();
     if (serverId)
         fields.insert(QStringLiteral("serverId"), static_cast<qint64>(serverId));
+    if (pending)
+        fields.insert(QStringLiteral("pending"), true);
     writeJsonValue(out, fields);
 }
 
@@ -148,6 +154,32 @@ quint32 serverIdOf(const QJsonValue& value)
     return id.isDouble() && number >= 1 && number <= 0xffffffffu && number == static_cast<quint32>(number)
         ? static_cast<quint32>(number)
         : 0;
+}
+
+qint64 dateKey(const std::optional<QDateTime>& date)
+{
+    return date && date->isValid() ? date->toMSecsSinceEpoch() : kNoDate;
+}
+
+// The text cut at the last word boundary before the limit (or at the limit, if the
+// last word is too long), with an ellipsis.
+QString shortSummary(const QString& text)
+{
+    if (text.size() <= kSummaryLength)
+        return text;
+    qsizetype cut = kSummaryLength;
+    for (qsizetype i = kSummaryLength; i > kSummaryLength / 2; --i) {
+        if (text.at(i).isSpace()) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut == kSummaryLength && text.at(cut).isLowSurrogate())
+        --cut; // never half a character
+    QString head = text.left(cut);
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    return head + QChar(0x2026);
 }
 
 Error stateError(const QString& path, const QString& reason)
@@ -178,11 +210,20 @@ UserNotificationCenter::UserNotificationCenter(Options options)
         events.actionInvoked = [this](quint32 id, const QString& key) { onActionInvoked(id, key); };
         events.closed = [this](quint32 id, quint32 reason) { onClosed(id, reason); };
         events.ownerChanged = [this] { onOwnerChanged(); };
+        events.ready = [this] { presentPending(); };
         m_options.server->setEvents(std::move(events));
     }
     load();
     // What fell due while the program was not running is delivered on the first turn.
     rearm();
+    // Deliveries that waited for a service in an earlier run, when one is ready already.
+    if (pendingCount() > 0 && m_options.server && m_options.server->isReady()) {
+        std::weak_ptr<bool> alive = m_alive;
+        foundation::Clock::current().post([this, alive] {
+            if (!alive.expired())
+                presentPending();
+        });
+    }
     // A change made in the turn that quits is written before the loop ends.
     if (QCoreApplication* app = QCoreApplication::instance())
         m_quitConnection = QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { flush(); });
@@ -276,6 +317,8 @@ void UserNotificationCenter::scheduleNotification(const UserNotification& notifi
     const QString key = keyFor(notification);
     eraseScheduled(key);
     eraseDelivered(key, true);
+    if (notification.identifier)
+        m_deliveredDates.remove(*notification.identifier);
     UserNotification n = notification;
     n.actualDeliveryDate.reset();
     n.presented = false;
@@ -342,6 +385,8 @@ void UserNotificationCenter::setScheduledNotifications(const std::vector<UserNot
         const QString key = keyFor(n);
         eraseScheduled(key);
         eraseDelivered(key, true);
+        if (n.identifier)
+            m_deliveredDates.remove(*n.identifier);
         insertScheduled(key, n);
     }
     rearm();
@@ -372,6 +417,37 @@ std::vector<QString> UserNotificationCenter::scheduledIdentifiers() const
             out.push_back(*n.identifier);
     }
     return out;
+}
+
+bool UserNotificationCenter::wasDelivered(const QString& identifier, const std::optional<QDateTime>& deliveryDate) const
+{
+    const QString key = QStringLiteral("id:") + identifier;
+    for (const Delivered& d : m_delivered) {
+        if (d.key == key)
+            return true;
+    }
+    const auto found = m_deliveredDates.constFind(identifier);
+    return found != m_deliveredDates.constEnd() && found.value() == dateKey(deliveryDate);
+}
+
+void UserNotificationCenter::forgetDeliveriesExcept(const std::function<bool(const QString& identifier)>& keep)
+{
+    bool forgot = false;
+    for (auto it = m_deliveredDates.begin(); it != m_deliveredDates.end();) {
+        if (keep(it.key())) {
+            ++it;
+        } else {
+            it = m_deliveredDates.erase(it);
+            forgot = true;
+        }
+    }
+    if (forgot)
+        changed();
+}
+
+std::size_t UserNotificationCenter::pendingCount() const
+{
+    return std::size_t(std::count_if(m_delivered.begin(), m_delivered.end(), [](const Delivered& d) { return d.pending; }));
 }
 
 bool UserNotificationCenter::isAlarmArmed() const
@@ -424,28 +500,36 @@ void UserNotificationCenter::deliver(const QString& key, UserNotification n)
             replaces = d.serverId;
     }
     eraseDelivered(key, false);
-    m_delivered.push_back(Delivered{key, n, 0});
+    if (n.identifier)
+        m_deliveredDates.insert(*n.identifier, dateKey(n.deliveryDate));
+    m_delivered.push_back(Delivered{key, n, 0, false});
     changed();
-    if (n.presented)
-        present(key, n, replaces);
-    else if (replaces && m_options.server)
+    if (n.presented) {
+        if (!present(key, n, replaces))
+            m_delivered.back().pending = true;
+    } else if (replaces && m_options.server) {
         m_options.server->closeNotification(replaces);
+    }
     if (m_delegate)
         m_delegate->userNotificationCenterDidDeliverNotification(*this, n);
 }
 
-void UserNotificationCenter::present(const QString& key, const UserNotification& n, quint32 replacesId)
+bool UserNotificationCenter::present(const QString& key, const UserNotification& n, quint32 replacesId)
 {
     NotificationServer* server = m_options.server.get();
     if (!server || !server->isAvailable()) {
-        log(QStringLiteral("no notification service; delivered “%1” without showing it").arg(n.title));
-        return;
+        log(QStringLiteral("no notification service; “%1” is shown when one appears").arg(n.title));
+        return false;
     }
+    // Until the service says whether it reads markup, the body could go neither escaped
+    // nor as it is: it waits for the answer, which comes within a turn or two.
+    if (!server->isReady())
+        return false;
     const std::optional<QStringList> caps = server->capabilities();
-    // Servers that read markup read it in the body only, so the body is escaped unless
-    // the service says it shows plain text; the summary is always plain (escaping it
-    // would show the entities themselves).
-    const bool markup = !caps || caps->contains(QStringLiteral("body-markup"));
+    // Servers that read markup read it in the body only, so the body is escaped only for
+    // a service that says it reads it; the summary is always plain (escaping it would
+    // show the entities themselves).
+    const bool markup = caps->contains(QStringLiteral("body-markup"));
     auto text = [markup](const QString& s) { return markup ? s.toHtmlEscaped() : s; };
 
     ServerNotification message;
@@ -454,9 +538,9 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
     message.replacesId = replacesId;
     // The summary is plain text to every service (the notification protocol gives markup to the
     // body only, and dunst shows an escaped summary as entities): it goes as it is.
-    message.summary = n.title;
+    message.summary = shortSummary(n.title);
     message.body = text(n.subtitle.isEmpty() ? n.informativeText : n.subtitle + QLatin1Char('\n') + n.informativeText);
-    if (!caps || caps->contains(QStringLiteral("actions"))) {
+    if (caps->contains(QStringLiteral("actions"))) {
         message.actions << defaultActionKey << QString();
         // Servers that show fewer buttons show the first ones: the action button first.
         if (n.hasActionButton)
@@ -494,6 +578,36 @@ void UserNotificationCenter::present(const QString& key, const UserNotification&
         if (m_options.server)
             m_options.server->closeNotification(*id);
     });
+    return true;
+}
+
+void UserNotificationCenter::presentPending()
+{
+    if (!m_options.server || !m_options.server->isReady())
+        return;
+    // Oldest first, as they were delivered; one that is removed meanwhile is not shown.
+    std::vector<QString> keys;
+    for (const Delivered& d : m_delivered) {
+        if (d.pending)
+            keys.push_back(d.key);
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    for (const QString& key : keys) {
+        if (alive.expired())
+            return;
+        auto found = std::find_if(m_delivered.begin(), m_delivered.end(), [&](const Delivered& d) { return d.key == key; });
+        if (found == m_delivered.end() || !found->pending)
+            continue;
+        const UserNotification n = found->notification;
+        found->pending = false;
+        if (!present(key, n, 0)) {
+            found = std::find_if(m_delivered.begin(), m_delivered.end(), [&](const Delivered& d) { return d.key == key; });
+            if (found != m_delivered.end())
+                found->pending = true;
+            return;
+        }
+        changed();
+    }
 }
 
 void UserNotificationCenter::onActionInvoked(quint32 id, const QString& actionKey)
@@ -617,9 +731,19 @@ Status UserNotificationCenter::save() const
         if (!first)
             data += ',';
         first = false;
-        writeJson(data, d.notification, d.serverId);
+        writeJson(data, d.notification, d.serverId, d.pending);
     }
-    data += "]}\n";
+    data += "],\"deliveredDates\":{";
+    first = true;
+    for (auto it = m_deliveredDates.constBegin(); it != m_deliveredDates.constEnd(); ++it) {
+        if (!first)
+            data += ',';
+        first = false;
+        writeJsonString(data, it.key());
+        data += ':';
+        data += QByteArray::number(it.value());
+    }
+    data += "}}\n";
 
     const QString folder = QFileInfo(path).absolutePath();
     if (const int code = foundation::makeFolders(folder); code != 0)
@@ -642,9 +766,18 @@ void UserNotificationCenter::load()
     auto refuse = [&](const QString& reason) {
         m_stateError = stateError(path, reason);
         // Moved aside, never overwritten: the user's schedule stays for a look.
-        const QString aside = path + QStringLiteral(".unreadable-")
+        const QString stem = path + QStringLiteral(".unreadable-")
             + foundation::Clock::current().now().toString(QStringLiteral("yyyyMMddHHmmss"));
-        QFile::rename(path, aside);
+        QString aside = stem;
+        for (int n = 1; QFileInfo::exists(aside) && n < 1000; ++n)
+            aside = stem + QLatin1Char('-') + QString::number(n);
+        if (!QFile::rename(path, aside)) {
+            // Left where it is, and not written over either.
+            log(QStringLiteral("%1 (%2); it could not be moved aside and is left as it is")
+                    .arg(m_stateError->localizedDescription, reason));
+            m_options.statePath.clear();
+            return;
+        }
         log(QStringLiteral("%1 (%2); kept as %3").arg(m_stateError->localizedDescription, reason, aside));
     };
     QFile file(path);
@@ -665,20 +798,40 @@ void UserNotificationCenter::load()
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("format")).toInt(-1) != kStateFormat)
         return refuse(QStringLiteral("unknown format %1").arg(root.value(QStringLiteral("format")).toVariant().toString()));
+    // A list of another type is as damaged as a broken one: set aside, not taken as empty.
+    const QJsonValue scheduledList = root.value(QStringLiteral("scheduled"));
+    const QJsonValue deliveredList = root.value(QStringLiteral("delivered"));
+    const QJsonValue dates = root.value(QStringLiteral("deliveredDates"));
+    if (!(scheduledList.isArray() || scheduledList.isUndefined()) || !(deliveredList.isArray() || deliveredList.isUndefined())
+        || !(dates.isObject() || dates.isUndefined()))
+        return refuse(QStringLiteral("a list of the wrong type"));
+    QHash<QString, qint64> deliveredDates;
+    const QJsonObject datesObject = dates.toObject();
+    for (auto it = datesObject.constBegin(); it != datesObject.constEnd(); ++it) {
+        if (!it.value().isDouble())
+            return refuse(QStringLiteral("a delivery date is damaged"));
+        deliveredDates.insert(it.key(), qint64(it.value().toDouble()));
+    }
     std::vector<UserNotification> scheduled;
-    std::vector<std::pair<UserNotification, quint32>> delivered;
-    for (const QJsonValue& v : root.value(QStringLiteral("scheduled")).toArray()) {
+    struct Kept {
+        UserNotification notification;
+        quint32 serverId;
+        bool pending;
+    };
+    std::vector<Kept> delivered;
+    for (const QJsonValue& v : scheduledList.toArray()) {
         auto n = fromJson(v);
         if (!n)
             return refuse(QStringLiteral("a scheduled notification is damaged"));
         scheduled.push_back(std::move(*n));
     }
-    for (const QJsonValue& v : root.value(QStringLiteral("delivered")).toArray()) {
+    for (const QJsonValue& v : deliveredList.toArray()) {
         auto n = fromJson(v);
         if (!n)
             return refuse(QStringLiteral("a delivered notification is damaged"));
-        delivered.emplace_back(std::move(*n), serverIdOf(v));
+        delivered.push_back({std::move(*n), serverIdOf(v), v.toObject().value(QStringLiteral("pending")).toBool(false)});
     }
+    m_deliveredDates = std::move(deliveredDates);
     // Notifications still on the screen of the same service keep answering their buttons;
     // the ids of any other service mean nothing.
     const QString instance = m_options.server ? m_options.server->instance() : QString();
@@ -688,13 +841,13 @@ void UserNotificationCenter::load()
         eraseScheduled(key);
         insertScheduled(key, std::move(n));
     }
-    for (auto& [n, serverId] : delivered) {
-        const QString key = keyFor(n);
+    for (Kept& kept : delivered) {
+        const QString key = keyFor(kept.notification);
         eraseDelivered(key, false);
-        const quint32 id = sameService && !m_serverIds.contains(serverId) ? serverId : 0;
+        const quint32 id = !kept.pending && sameService && !m_serverIds.contains(kept.serverId) ? kept.serverId : 0;
         if (id)
             m_serverIds.insert(id, key);
-        m_delivered.push_back(Delivered{key, std::move(n), id});
+        m_delivered.push_back(Delivered{key, std::move(kept.notification), id, kept.pending});
     }
 }
 

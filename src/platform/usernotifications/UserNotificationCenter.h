@@ -38,7 +38,9 @@ public:
 // shows a notification at a date, so the centre keeps the schedule itself: in a state
 // file, replaced atomically after every change (once per run-loop turn), with one alarm
 // on the wall clock for the earliest date. Delivery shows the notification on the
-// desktop's notification service and keeps it in the delivered list. The centre keeps
+// desktop's notification service and keeps it in the delivered list. A delivery made
+// while no service runs, or before the service said what it can show, waits (also
+// across a restart) and is shown, oldest first, once a service is ready. The centre keeps
 // one notification per identifier: scheduling a notification replaces the scheduled
 // and the delivered one with that identifier, and its copy on the notification service.
 class UserNotificationCenter {
@@ -93,6 +95,13 @@ public:
     const UserNotification* scheduledNotification(const QString& identifier) const;
     // The identifiers of the scheduled notifications that have one.
     std::vector<QString> scheduledIdentifiers() const;
+    // Whether the notification with this identifier and delivery date was delivered,
+    // even if it was dismissed since; scheduling it again forgets that.
+    bool wasDelivered(const QString& identifier, const std::optional<QDateTime>& deliveryDate) const;
+    // Forgets the deliveries of identifiers `keep` says no: their records are gone.
+    void forgetDeliveriesExcept(const std::function<bool(const QString& identifier)>& keep);
+    // Deliveries waiting for a notification service.
+    std::size_t pendingCount() const;
 
     bool isAlarmArmed() const;
     std::optional<QDateTime> nextAlarmDate() const;
@@ -109,6 +118,7 @@ private:
         QString key;
         UserNotification notification;
         quint32 serverId = 0;
+        bool pending = false; // not shown yet: no service was ready
     };
 
     static QString keyOf(const UserNotification& notification);
@@ -117,7 +127,9 @@ private:
     bool eraseScheduled(const QString& key);
     bool eraseDelivered(const QString& key, bool closeOnServer);
     void deliver(const QString& key, UserNotification notification);
-    void present(const QString& key, const UserNotification& notification, quint32 replacesId);
+    // False when no service is ready to take it.
+    bool present(const QString& key, const UserNotification& notification, quint32 replacesId);
+    void presentPending();
     void rearm();
     void changed();
     void load();
@@ -136,6 +148,7 @@ private:
     mutable QHash<QString, QByteArray> m_scheduledJson;
     std::vector<Delivered> m_delivered;
     QHash<quint32, QString> m_serverIds; // ids the current service gave our notifications
+    QHash<QString, qint64> m_deliveredDates; // identifier -> delivery date (ms) of its last delivery
     quint64 m_anonymous = 0;
     bool m_writePending = false;
     std::optional<Error> m_stateError;

@@ -8,6 +8,15 @@
 
 namespace platform::x11 {
 
+// The bar that holds the tray: its outermost window below the root, and the side of the
+// screen its strut reserves, when it sets one.
+struct TrayPanel {
+    enum class Side { Top, Bottom, Left, Right };
+    PixelRect rect;
+    std::optional<Side> strut;
+    bool operator==(const TrayPanel&) const = default;
+};
+
 class SystemTray {
 public:
     virtual ~SystemTray() = default;
@@ -33,6 +42,9 @@ public:
     virtual std::optional<PixelSize> grantedSize() const = 0;
     // The docked window's rectangle on the root, asked of the server now.
     virtual std::optional<PixelRect> globalRect() const = 0;
+    // The bar around the docked window, asked of the server now: its ancestors' struts
+    // (_NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT) and the outermost one's rectangle.
+    virtual std::optional<TrayPanel> panel() const = 0;
 
     // A tray appeared (also a restarted one; dock again) or went.
     std::function<void(bool hasManager)> onManagerChanged;
@@ -55,8 +67,10 @@ public:
     std::optional<WindowId> dockedWindow() const override { return m_docked; }
     std::optional<PixelSize> grantedSize() const override;
     std::optional<PixelRect> globalRect() const override;
+    std::optional<TrayPanel> panel() const override { return m_docked ? m_panel : std::nullopt; }
 
     // Test controls.
+    void setPanel(std::optional<TrayPanel> panel) { m_panel = panel; }
     void setManager(bool present);           // runs onManagerChanged
     void setAlphaVisual(bool alpha) { m_alpha = alpha; }
     void grant(PixelRect rect);              // runs onGeometryChanged
@@ -70,6 +84,7 @@ private:
     bool m_alpha = false;
     std::optional<WindowId> m_docked;
     std::optional<PixelRect> m_rect;
+    std::optional<TrayPanel> m_panel;
     PixelSize m_wanted;
     int m_dockRequests = 0;
 };

@@ -108,7 +108,78 @@ public:
         return rect;
     }
 
+    std::optional<TrayPanel> panel() const override
+    {
+        xcb_connection_t* c = connection();
+        if (!c || m_window == XCB_WINDOW_NONE)
+            return std::nullopt;
+        TrayPanel panel;
+        xcb_window_t outermost = XCB_WINDOW_NONE;
+        xcb_window_t window = m_window;
+        // A tray nests its icons a few windows deep; a window manager may frame the bar.
+        for (int depth = 0; depth < 16; ++depth) {
+            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+            if (!tree)
+                return std::nullopt;
+            const xcb_window_t parent = tree->parent;
+            const xcb_window_t root = tree->root;
+            std::free(tree);
+            if (parent == XCB_WINDOW_NONE || parent == root)
+                break;
+            window = parent;
+            outermost = parent;
+            if (!panel.strut)
+                panel.strut = strutSide(window);
+        }
+        if (outermost == XCB_WINDOW_NONE)
+            return std::nullopt;
+        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, outermost), nullptr);
+        if (!geometry)
+            return std::nullopt;
+        auto* origin = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, outermost, geometry->root, 0, 0), nullptr);
+        std::optional<TrayPanel> out;
+        if (origin) {
+            panel.rect = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+            out = panel;
+        }
+        std::free(origin);
+        std::free(geometry);
+        return out;
+    }
+
 private:
+    // The side whose strut is widest, from the partial strut (12 values) or the old one (4).
+    static std::optional<TrayPanel::Side> strutSide(xcb_window_t window)
+    {
+        xcb_connection_t* c = connection();
+        for (const char* name : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"}) {
+            auto* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, atom(name), XCB_ATOM_CARDINAL, 0, 12), nullptr);
+            if (!reply)
+                continue;
+            const int count = xcb_get_property_value_length(reply) / 4;
+            std::optional<TrayPanel::Side> side;
+            if (reply->format == 32 && count >= 4) {
+                const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+                // left, right, top, bottom
+                const TrayPanel::Side sides[] = {TrayPanel::Side::Left, TrayPanel::Side::Right, TrayPanel::Side::Top,
+                                                 TrayPanel::Side::Bottom};
+                uint32_t widest = 0;
+                for (int i = 0; i < 4; ++i) {
+                    if (v[i] > widest) {
+                        widest = v[i];
+                        side = sides[i];
+                    }
+                }
+            }
+            std::free(reply);
+            if (side)
+                return side;
+        }
+        return std::nullopt;
+    }
+
     void findManager()
     {
         xcb_connection_t* c = connection();
@@ -224,6 +295,7 @@ public:
     std::optional<WindowId> dockedWindow() const override { return std::nullopt; }
     std::optional<PixelSize> grantedSize() const override { return std::nullopt; }
     std::optional<PixelRect> globalRect() const override { return std::nullopt; }
+    std::optional<TrayPanel> panel() const override { return std::nullopt; }
 };
 
 } // namespace

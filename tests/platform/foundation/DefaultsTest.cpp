@@ -195,6 +195,36 @@ TEST_F(DefaultsFile, WronglyTypedValuesReadAbsentLogOnceAndStayUntilWritten)
     EXPECT_TRUE(fileObject().value("k.flag").isBool());
 }
 
+// A number the reader cannot hold does not make the whole file damaged: the others read
+// as written, it reads as absent, and it stays in the file until its key is written.
+TEST_F(DefaultsFile, ANumberOutOfRangeReadsAbsentAndKeepsTheOtherKeys)
+{
+    writeRaw("{\"k.huge\": 1e400, \"k.tiny\": -1E-999, \"k.flag\": true, \"k.name\": \"x\", \"k.list\": [2e500]}");
+    Defaults defaults(path);
+    defaults.registerDefaults({{"k.huge", 57600}});
+    EXPECT_TRUE(defaults.boolForKey("k.flag"));
+    EXPECT_EQ(defaults.stringForKey("k.name"), QStringLiteral("x"));
+    EXPECT_EQ(defaults.doubleForKey("k.huge"), 57600.0); // absent: the registered value shows
+    EXPECT_FALSE(defaults.objectForKey("k.tiny").has_value());
+    EXPECT_FALSE(defaults.objectForKey("k.list").has_value());
+    EXPECT_EQ(logs().filter(QStringLiteral("out of range")).size(), 2) << logs().join('\n').toStdString();
+
+    defaults.setBool("k.other", true);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged")));
+    const QByteArray kept = readRaw();
+    EXPECT_TRUE(kept.contains("\"k.huge\": 1e400")) << kept.constData();
+    EXPECT_TRUE(kept.contains("\"k.tiny\": -1E-999")) << kept.constData();
+    EXPECT_TRUE(kept.contains("2e500")) << kept.constData();
+    EXPECT_TRUE(kept.contains("\"k.flag\": true")) << kept.constData();
+
+    defaults.setDouble("k.huge", 60);
+    defaults.removeObject("k.tiny");
+    Defaults again(path);
+    EXPECT_EQ(again.doubleForKey("k.huge"), 60.0);
+    EXPECT_FALSE(readRaw().contains("1E-999"));
+    EXPECT_TRUE(again.boolForKey("k.other"));
+}
+
 TEST_F(DefaultsFile, DamagedFileReadsAbsentAndIsNeverLost)
 {
     const QByteArray garbage = "{\"k.flag\": true, \"k.name\": \"ab";

@@ -10,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 
 #include <future>
+#include <map>
 #include <thread>
 
 using namespace platform;
@@ -64,11 +66,21 @@ protected:
         return std::make_unique<EventStore>(std::move(o));
     }
 
-    bool grant(EventStore& store)
+    bool grant(EventStore& store) { return ask(store).first; }
+
+    // The authority is asked on main, on a later turn; the answer comes on the worker.
+    template <typename T>
+    T await(std::future<T> future)
     {
-        std::promise<bool> answered;
-        store.requestAccess([&](bool granted, std::optional<Error>) { answered.set_value(granted); });
-        return answered.get_future().get();
+        while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            clock.runPosted();
+        return future.get();
+    }
+    std::pair<bool, bool> ask(EventStore& store)
+    {
+        auto answered = std::make_shared<std::promise<std::pair<bool, bool>>>();
+        store.requestAccess([answered](bool granted, std::optional<Error> e) { answered->set_value({granted, bool(e)}); });
+        return await(answered->get_future());
     }
 
     std::optional<std::vector<Reminder>> fetch(EventStore& store, ReminderPredicate p)
@@ -152,7 +164,7 @@ TEST_F(EventStoreTest, CompletionsRunOnTheWorkerNeverInsideTheCall)
         seen.set_value({foundation::MainQueue::isMainThread(), returned.load()});
     });
     returned = true;
-    const auto [onMain, afterReturn] = seen.get_future().get();
+    const auto [onMain, afterReturn] = await(seen.get_future());
     EXPECT_FALSE(onMain);
     EXPECT_TRUE(afterReturn);
 }
@@ -453,9 +465,7 @@ TEST_F(EventStoreTest, ARootThatCannotBeMadeIsNoAccess)
     EventStore::Options o;
     o.sources.push_back({Source{"local", "Local", Source::Type::Local}, m_dir.path() + "/file/calendars"});
     EventStore store(std::move(o));
-    std::promise<std::pair<bool, bool>> answered;
-    store.requestAccess([&](bool granted, std::optional<Error> e) { answered.set_value({granted, bool(e)}); });
-    const auto [granted, withError] = answered.get_future().get();
+    const auto [granted, withError] = ask(store);
     EXPECT_FALSE(granted);
     EXPECT_TRUE(withError);
     EXPECT_FALSE(store.hasAccess());
@@ -471,4 +481,88 @@ TEST_F(EventStoreTest, NewRemindersGoToTheFirstSyncedListElseTheFirstLocalOne)
     EXPECT_EQ(store->defaultCalendarForNewReminders()->identifier, local.identifier);
     ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/synced/work"));
     EXPECT_EQ(store->defaultCalendarForNewReminders()->identifier, "work");
+}
+
+TEST_F(EventStoreTest, SkippedFilesStayByteForByteThroughCompletingAndRemovingTheRest)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    const QString dir = root() + "/" + list.identifier + "/";
+    auto wrap = [](const QByteArray& body) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VTODO\r\nUID:u@h\r\n" + body
+            + "END:VTODO\r\nEND:VCALENDAR\r\n";
+    };
+    const std::map<QString, QByteArray> skipped = {
+        {"damaged.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTO"},
+        {"unknown-property.ics", wrap("FOO:bar\r\nDUE:20260501T100000Z\r\n")},
+        {"event.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+        {"no-uid.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nDUE:20260501T100000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"},
+        {"repeating.ics", wrap("RRULE:FREQ=WEEKLY\r\nDUE:20260501T100000Z\r\n")},
+        {"huge.ics", wrap("DESCRIPTION:" + QByteArray(1024 * 1024 + 1, 'x') + "\r\n")},
+    };
+    for (const auto& [name, text] : skipped)
+        writeFile(dir + name, text);
+    for (int i = 0; i < 3; ++i) {
+        Reminder r = reminderIn(list, QString::number(i), DateComponents{1, 2026, 5, 1, 10, i, 0});
+        ASSERT_TRUE(store->saveReminder(r, true).ok());
+    }
+    auto fetched = fetch(*store, {{list.identifier}, {}, {}});
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->size(), 3u);
+    for (Reminder& r : *fetched) {
+        r.completed = true;
+        ASSERT_TRUE(store->saveReminder(r, false).ok());
+    }
+    ASSERT_TRUE(store->commit().ok());
+    EXPECT_TRUE(fetch(*store, {{list.identifier}, {}, {}})->empty());
+    for (const auto& [name, text] : skipped) {
+        EXPECT_EQ(readAll(dir + name), text) << name.toStdString();
+        EXPECT_EQ(log().filter(name).size(), 1) << name.toStdString();
+    }
+    // Removing the list keeps them, and says so.
+    EXPECT_FALSE(store->removeCalendar(list, true).ok());
+    for (const auto& [name, text] : skipped)
+        EXPECT_EQ(readAll(dir + name), text) << name.toStdString();
+    EXPECT_EQ(QDir(dir).entryList({"*.ics"}, QDir::Files).size(), int(skipped.size()));
+}
+
+TEST_F(EventStoreTest, ASaveWritesOnlyWhenSomethingChangedAndNeverOverAnotherFile)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    const QString dir = root() + "/" + list.identifier + "/";
+    Reminder r = reminderIn(list, "tea", DateComponents{1, 2026, 5, 1, 10, 0, 0});
+    r.uid = "tea@host";
+    ASSERT_TRUE(store->saveReminder(r, true).ok());
+    EXPECT_TRUE(log().filter("Skipping").isEmpty()) << "a file not yet written is no skip";
+
+    auto read = fetch(*store, {{list.identifier}, {}, {}})->at(0);
+    const QByteArray before = readAll(dir + "tea@host.ics");
+    const qint64 inode = QFileInfo(dir + "tea@host.ics").fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    QThread::msleep(20);
+    ASSERT_TRUE(store->saveReminder(read, true).ok());
+    EXPECT_EQ(readAll(dir + "tea@host.ics"), before);
+    EXPECT_EQ(QFileInfo(dir + "tea@host.ics").fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(), inode);
+
+    struct Case {
+        const char* name;
+        QByteArray onDisk; // empty: deleted
+    };
+    const Case cases[] = {
+        {"held by another UID", "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:other\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"},
+        {"held by a skipped file", "BEGIN:VCALENDAR\r\nBEGIN:VTO"},
+        {"deleted since the read", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir + "tea@host.ics");
+        if (!c.onDisk.isEmpty())
+            writeFile(dir + "tea@host.ics", c.onDisk);
+        Reminder edit = read;
+        edit.title = "changed";
+        EXPECT_FALSE(store->saveReminder(edit, true).ok());
+        EXPECT_EQ(readAll(dir + "tea@host.ics"), c.onDisk);
+    }
 }

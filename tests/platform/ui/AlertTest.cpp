@@ -169,3 +169,39 @@ TEST(Alert, TheScriptedDoubleRecordsAnswersAndRunsAStepWhileShown)
 }
 
 } // namespace
+
+TEST(Alert, ANonModalAlertAnswersThroughItsCompletionWithoutBlocking)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox&)> act;
+        int expected;
+    };
+    const Case cases[] = {
+        {"second button", [](QMessageBox& box) { buttonTitled(box, "Allow")->click(); }, Alert::responseForButton(1)},
+        {"escape", [](QMessageBox& box) { press(box, Qt::Key_Escape); }, Alert::ClosedResponse},
+        {"closed", [](QMessageBox& box) { box.close(); }, Alert::ClosedResponse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Alert alert;
+        alert.setTitle("Reminders access");
+        alert.setMessageText("May I?");
+        alert.addButton("Don't Allow");
+        alert.addButton("Allow");
+        std::optional<int> answer;
+        alert.show([&](int r) { answer = r; });
+        EXPECT_FALSE(answer);
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Reminders access");
+        EXPECT_FALSE(box->isModal());
+        c.act(*box);
+        for (int i = 0; i < 200 && !answer; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(answer, c.expected);
+    }
+}

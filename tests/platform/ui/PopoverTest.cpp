@@ -1,12 +1,15 @@
 #include "platform/ui/Popover.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/ManualClockFixture.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -132,4 +135,28 @@ TEST_F(PopoverTest, TheControllerGetsItsViewBack)
     EXPECT_EQ(&content.view(), view);
     EXPECT_EQ(view->superview(), nullptr);
     EXPECT_EQ(content.disappeared, 1);
+}
+
+TEST_F(PopoverTest, StaysOpenWhileItsOwnMenuTakesTheKeyboard)
+{
+    Popover popover(content);
+    popover.setAnimates(false);
+    popover.showRelativeToRect(anchor->bounds(), *anchor, PopoverEdge::Below);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(popover.window().isKeyWindow());
+    Menu menu;
+    menu.addItem(std::make_unique<MenuItem>(QStringLiteral("A")));
+    menu.popUp({320, 480}, &content.view());
+    QWindow* menuWindow = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->type() == Qt::Popup)
+            menuWindow = w;
+    ASSERT_NE(menuWindow, nullptr);
+    menuWindow->requestActivate();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusWindow(), menuWindow) << "the menu has the keyboard";
+    settle();
+    EXPECT_TRUE(popover.isShown());
+    EXPECT_TRUE(popover.window().isKeyWindow());
+    menu.close();
 }

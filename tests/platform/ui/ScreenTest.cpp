@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace graphics = platform::graphics;
 using platform::graphics::Point;
 using platform::graphics::Rect;
 using namespace platform::ui;
@@ -87,6 +88,86 @@ TEST_F(ScreensTest, AScreenWithoutHeightCountsAsNoScreen)
     source.screens.clear();
     EXPECT_FALSE(Screens::main());
     EXPECT_TRUE(Screens::list().empty());
+}
+
+TEST_F(ScreensTest, TheWorkAreaIsTheScreenLessThePanelsStruts)
+{
+    source.screens[0].qtWorkArea = QRect(0, 30, 1920, 1050); // a 30-pixel panel at the top
+    source.screens[1].qtWorkArea = QRect(0, 0, 4000, 4000);  // a work area over both: the screen
+    const auto screens = Screens::list();
+    EXPECT_EQ(screens[0].visibleFrame, Rect(0, 0, 1920, 1050));
+    EXPECT_EQ(screens[1].visibleFrame, screens[1].frame);
+    source.screens[0].qtWorkArea = QRect();
+    EXPECT_EQ(Screens::list()[0].visibleFrame, Rect(0, 0, 1920, 1080)) << "no work area: the whole screen";
+}
+
+TEST_F(ScreensTest, AnItemsEdgeIsTheNearestUnlessTheBarSaysOtherwise)
+{
+    const Rect screen(0, 0, 1920, 1080);
+    struct Case {
+        Rect item;
+        ScreenEdge edge;
+    };
+    const Case cases[] = {
+        {Rect(1800, 1058, 21, 22), ScreenEdge::Top},
+        {Rect(1800, 1, 21, 22), ScreenEdge::Bottom},
+        {Rect(2, 500, 22, 21), ScreenEdge::Left},
+        {Rect(1896, 500, 22, 21), ScreenEdge::Right},
+        {Rect(0, 1058, 22, 22), ScreenEdge::Top},    // corners: the bar across the screen
+        {Rect(1898, 1057, 22, 22), ScreenEdge::Top}, // trayer at the top right
+        {Rect(1898, 4, 22, 22), ScreenEdge::Bottom},
+        {Rect(1898, 30, 22, 22), ScreenEdge::Right}, // more than its height up: the side
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Screens::nearestEdge(c.item, screen), c.edge) << c.item.x() << "," << c.item.y();
+
+    // On the item, the bar's own edge counts; elsewhere the position does.
+    Screens::setStatusItemLocator([] { return std::optional<Rect>(Rect(1800, 1058, 21, 22)); });
+    Screens::setStatusItemEdgeLocator([] { return ScreenEdge::Left; });
+    EXPECT_EQ(Screens::edgeFor(Rect(1805, 1060, 10, 10)), ScreenEdge::Left);
+    EXPECT_EQ(Screens::edgeFor(Rect(1800, 2, 21, 22)), ScreenEdge::Bottom);
+    Screens::setStatusItemEdgeLocator(nullptr);
+}
+
+// A 300 x 200 window hung from a 22-point icon at each edge of a screen whose work area
+// leaves out a 30-point panel along that edge.
+TEST_F(ScreensTest, WindowsHangTowardTheInsideAndStayInTheWorkArea)
+{
+    const graphics::Size size(300, 200);
+    struct Case {
+        const char* what;
+        Rect anchor;
+        ScreenEdge edge;
+        Rect area;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"top, in the middle: centred under it", Rect(900, 1054, 22, 22), ScreenEdge::Top, Rect(0, 0, 1920, 1050),
+         Rect(761, 854, 300, 200)},
+        {"top right: moved left to the edge", Rect(1895, 1054, 22, 22), ScreenEdge::Top, Rect(0, 0, 1920, 1050),
+         Rect(1620, 854, 300, 200)},
+        {"top, icon below the area's top: as under any bar", Rect(900, 1040, 22, 22), ScreenEdge::Top,
+         Rect(0, 0, 1920, 1050), Rect(761, 840, 300, 200)},
+        {"bottom: above it", Rect(900, 4, 22, 22), ScreenEdge::Bottom, Rect(0, 30, 1920, 1050),
+         Rect(761, 30, 300, 200)},
+        {"bottom right: above it, moved left", Rect(1895, 4, 22, 22), ScreenEdge::Bottom, Rect(0, 30, 1920, 1050),
+         Rect(1620, 30, 300, 200)},
+        {"bottom left", Rect(2, 4, 22, 22), ScreenEdge::Bottom, Rect(0, 30, 1920, 1050), Rect(0, 30, 300, 200)},
+        {"left: beside it", Rect(4, 500, 22, 22), ScreenEdge::Left, Rect(30, 0, 1890, 1080), Rect(30, 411, 300, 200)},
+        {"left, low: raised into the area", Rect(4, 10, 22, 22), ScreenEdge::Left, Rect(30, 0, 1890, 1080),
+         Rect(30, 0, 300, 200)},
+        {"right: beside it", Rect(1894, 500, 22, 22), ScreenEdge::Right, Rect(0, 0, 1890, 1080),
+         Rect(1590, 411, 300, 200)},
+        {"right, high: lowered into the area", Rect(1894, 1050, 22, 22), ScreenEdge::Right, Rect(0, 0, 1890, 1080),
+         Rect(1590, 880, 300, 200)},
+        {"larger than the area: its top left stays in", Rect(900, 4, 22, 22), ScreenEdge::Bottom,
+         Rect(0, 30, 200, 100), Rect(0, -70, 300, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect frame = Screens::placeAwayFromEdge(c.anchor, size, c.edge, c.area);
+        EXPECT_EQ(frame, c.expected);
+    }
 }
 
 TEST(Pointer, HidesAndUnhidesBalanced)

@@ -145,6 +145,81 @@ TEST_F(StatusBarTest, ItemLocatesTheMainScreenAndForgetsItWhenGone)
     EXPECT_EQ(Screens::main()->name, QStringLiteral("primary"));
 }
 
+// The edge comes from the strut of the bar holding the tray, else from where the icon is;
+// the strip stands at the top.
+TEST_F(StatusBarTest, KnowsTheEdgeItsBarStandsOn)
+{
+    using Side = platform::x11::TrayPanel::Side;
+    struct Case {
+        const char* what;
+        PixelRect icon;
+        std::optional<platform::x11::TrayPanel> panel;
+        ScreenEdge edge;
+    };
+    const Case cases[] = {
+        {"trayer at the top, no strut", PixelRect{1898, 1, 22, 22}, std::nullopt, ScreenEdge::Top},
+        {"a bottom panel's strut", PixelRect{1800, 1050, 24, 24}, platform::x11::TrayPanel{{0, 1040, 1920, 40}, Side::Bottom},
+         ScreenEdge::Bottom},
+        {"the strut wins over the position", PixelRect{1898, 500, 22, 22},
+         platform::x11::TrayPanel{{0, 1040, 1920, 40}, Side::Bottom}, ScreenEdge::Bottom},
+        {"no strut, at the bottom", PixelRect{900, 1057, 22, 22}, platform::x11::TrayPanel{{0, 1050, 1920, 30}, {}},
+         ScreenEdge::Bottom},
+        {"no strut, on the left", PixelRect{2, 500, 22, 22}, std::nullopt, ScreenEdge::Left},
+        {"a right panel's strut", PixelRect{1890, 10, 24, 24}, platform::x11::TrayPanel{{1880, 0, 40, 1080}, Side::Right},
+         ScreenEdge::Right},
+    };
+    auto item = makeItem(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tray->setPanel(c.panel);
+        tray->grant(c.icon);
+        EXPECT_EQ(item->edge(), c.edge);
+        ASSERT_TRUE(item->screenRect());
+        EXPECT_EQ(Screens::edgeFor(*item->screenRect()), c.edge) << "what windows hung from the item see";
+    }
+    tray->setManager(false);
+    EXPECT_EQ(item->placement(), StatusItem::Placement::Strip);
+    EXPECT_EQ(item->edge(), ScreenEdge::Top);
+}
+
+// Trays that size icons by their hints get asked for a slot as thick as their bar.
+TEST_F(StatusBarTest, AsksForASlotAsThickAsTheBar)
+{
+    using Side = platform::x11::TrayPanel::Side;
+    auto item = makeItem(true);
+    EXPECT_EQ(tray->wantedSize(), (PixelSize{24, 22}));
+    struct Case {
+        platform::x11::TrayPanel panel;
+        int height;
+        int border; // where the tray puts our icon in its bar
+    };
+    const Case cases[] = {
+        {{{1700, 0, 220, 48}, Side::Top}, 48, 0},
+        {{{1700, 0, 220, 48}, Side::Top}, 46, 1},       // trayer: a pixel of border all round
+        {{{0, 1056, 1920, 24}, Side::Bottom}, 22, 1},
+        {{{0, 1050, 1920, 30}, Side::Bottom}, 24, 3},   // icons centred in the bar
+        {{{0, 0, 1920, 12}, Side::Top}, 16, 0},         // thinner than any icon seen
+        {{{0, 0, 1920, 120}, Side::Top}, 64, 0},        // thicker
+        {{{1880, 0, 32, 1080}, Side::Right}, 32, 0},    // a vertical bar: its width
+    };
+    for (const Case& c : cases) {
+        tray->setPanel(c.panel);
+        tray->grant(PixelRect{c.panel.rect.x + c.border, c.panel.rect.y + c.border, 24, 22});
+        EXPECT_EQ(tray->wantedSize(), (PixelSize{24, c.height})) << c.panel.rect.height;
+    }
+}
+
+TEST_F(StatusBarTest, TheStripStandsInTheWorkAreaBelowATopPanel)
+{
+    screens.screens[0].qtWorkArea = QRect(0, 32, 1920, 1048);
+    auto item = makeItem(false);
+    ASSERT_EQ(item->placement(), StatusItem::Placement::Strip);
+    const auto rect = item->screenRect();
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->maxY(), 1080 - 32) << "under the panel, not beneath it";
+    EXPECT_EQ(rect->maxX(), 1920 - 8);
+}
+
 TEST_F(StatusBarTest, DroppingTheHostWindowUndocksIt)
 {
     auto item = makeItem(true);

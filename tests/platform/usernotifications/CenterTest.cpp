@@ -318,7 +318,7 @@ TEST_F(Center, AfterARestartTheButtonsOfANotificationStillShownKeepWorking)
 
     makeCenter();
     fake->invokeAction(id, UserNotificationCenter::actionButtonKey);
-    ASSERT_TRUE(waitFor([&] { return !delegate.activated.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !delegate.activated.empty(); })) << logLines.join('\n').toStdString();
     EXPECT_EQ(delegate.activated.front().identifier, QStringLiteral("A"));
     EXPECT_EQ(delegate.activated.front().activationType, UserNotification::ActivationType::ActionButtonClicked);
 
@@ -431,22 +431,145 @@ TEST_F(Center, TenThousandPendingNotificationsKeepOneAlarm)
 
 TEST_F(Center, ADamagedScheduleIsReportedAndKeptAside)
 {
-    QDir().mkpath(QFileInfo(statePath()).absolutePath());
-    const QByteArray damaged = "{\"format\":1,\"scheduled\":[{\"identifier\":\"A\",\"deliveryDate\":\"soon\"}]}";
-    {
-        QFile f(statePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(damaged);
+    const QByteArray cases[] = {
+        "{\"format\":1,\"scheduled\":[{\"identifier\":\"A\",\"deliveryDate\":\"soon\"}]}",
+        // Lists of another type are not an empty schedule.
+        "{\"format\":1,\"scheduled\":\"x\",\"delivered\":5}",
+        "{\"format\":1,\"scheduled\":[],\"delivered\":{}}",
+        "{\"format\":1,\"scheduled\":[],\"delivered\":[],\"deliveredDates\":[1]}",
+        "{\"format\":1,\"deliveredDates\":{\"A\":\"yesterday\"}}",
+    };
+    const QString folder = QFileInfo(statePath()).absolutePath();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    int kept = 0;
+    for (const QByteArray& damaged : cases) {
+        SCOPED_TRACE(damaged.constData());
+        {
+            QFile f(statePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        }
+        center.reset();
+        start(false);
+        ASSERT_TRUE(center->stateFileError().has_value());
+        EXPECT_EQ(center->scheduledCount(), 0u);
+        // Each kept apart, also within the same second.
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("notifications.json.unreadable-*")}, QDir::Files, QDir::Time);
+        ASSERT_EQ(aside.size(), ++kept);
+        QByteArrayList contents;
+        for (const QString& name : aside) {
+            QFile file(folder + QLatin1Char('/') + name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            contents << file.readAll();
+        }
+        EXPECT_TRUE(contents.contains(damaged));
+        center->scheduleNotification(timerNotification(QStringLiteral("new"), clock.now().addSecs(60)));
+        center->flush();
     }
-    start(false);
-    ASSERT_TRUE(center->stateFileError().has_value());
-    EXPECT_EQ(center->scheduledCount(), 0u);
-    const QStringList aside = QDir(QFileInfo(statePath()).absolutePath())
-                                  .entryList({QStringLiteral("notifications.json.unreadable-*")}, QDir::Files);
-    ASSERT_EQ(aside.size(), 1);
-    QFile kept(QFileInfo(statePath()).absolutePath() + QLatin1Char('/') + aside.front());
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), damaged);
+}
+
+// No service when it fell due (the program started before the desktop's notification
+// daemon): shown once, oldest first, as soon as one appears, also after a restart.
+TEST_F(Center, ADeliveryWithoutAServiceIsShownOnceWhenOneAppears)
+{
+    for (const bool restartBefore : {false, true}) {
+        SCOPED_TRACE(restartBefore ? "restarted before the service appeared" : "one run");
+        center.reset();
+        QFile::remove(statePath());
+        start(false);
+        center->scheduleNotification(timerNotification(QStringLiteral("first"), clock.now().addSecs(1)));
+        center->scheduleNotification(timerNotification(QStringLiteral("second"), clock.now().addSecs(2)));
+        clock.advance(2);
+        ASSERT_EQ(center->deliveredNotifications().size(), 2u);
+        EXPECT_EQ(center->pendingCount(), 2u);
+        clock.advance(5);
+        if (restartBefore) {
+            center.reset();
+            makeCenter();
+            EXPECT_EQ(center->pendingCount(), 2u);
+        }
+
+        fake = std::make_unique<FakeNotificationServer>(QStringLiteral("late"));
+        ASSERT_TRUE(fake->claim());
+        ASSERT_TRUE(waitFor([&] { return fake->notifies.size() >= 2; })) << logLines.join('\n').toStdString();
+        waitFor([] { return false; }, 200);
+        ASSERT_EQ(fake->notifies.size(), 2u);
+        EXPECT_EQ(fake->notifies[0].body, QStringLiteral("5 minutes timer"));
+        EXPECT_EQ(center->deliveredNotifications().front().identifier, QStringLiteral("first"));
+        EXPECT_EQ(center->pendingCount(), 0u);
+        // Its buttons work like those of any other.
+        fake->invokeAction(fake->notifies[0].id, UserNotificationCenter::actionButtonKey);
+        ASSERT_TRUE(waitFor([&] { return !delegate.activated.empty(); }));
+        EXPECT_EQ(delegate.activated.back().identifier, QStringLiteral("first"));
+        delegate.activated.clear();
+
+        // Shown is shown: a restart does not show them again.
+        center.reset();
+        makeCenter();
+        waitFor([] { return false; }, 200);
+        EXPECT_EQ(fake->notifies.size(), 2u);
+        center.reset();
+        fake.reset();
+    }
+}
+
+// Whether the body is markup depends on the service's answer, which the first turn
+// (what fell due while the program was not running) does not have yet.
+TEST_F(Center, ABodyGoesAsWrittenToAServiceWithoutMarkupAlsoOnTheFirstTurn)
+{
+    for (const bool markup : {false, true}) {
+        SCOPED_TRACE(markup ? "body-markup" : "plain");
+        center.reset();
+        QFile::remove(statePath());
+        start(false);
+        UserNotification n = timerNotification(QStringLiteral("A"), clock.now().addSecs(1));
+        n.informativeText = QStringLiteral("Tea & <biscuits>");
+        center->scheduleNotification(n);
+        center.reset(); // written, then due while the program is not running
+        clock.setNow(clock.now().addSecs(60));
+
+        QStringList caps{QStringLiteral("actions"), QStringLiteral("body")};
+        if (markup)
+            caps << QStringLiteral("body-markup");
+        fake = std::make_unique<FakeNotificationServer>(QStringLiteral("fake"), caps);
+        ASSERT_TRUE(fake->claim());
+        makeCenter();
+        clock.advance(0); // the first turn, before the service's answer has arrived
+        ASSERT_EQ(center->deliveredNotifications().size(), 1u);
+        ASSERT_TRUE(waitFor([&] { return fake->notifies.size() == 1; }));
+        EXPECT_EQ(fake->notifies.front().body, markup ? QStringLiteral("Tea &amp; &lt;biscuits&gt;") : QStringLiteral("Tea & <biscuits>"));
+        center.reset();
+        fake.reset();
+    }
+}
+
+// The store and the list keep the whole text; the summary on the screen is cut.
+TEST_F(Center, ALongTitleIsCutAtAWordNearTwoHundredCharacters)
+{
+    start();
+    const QString words = QStringLiteral("tea ").repeated(25000).trimmed();
+    struct Case {
+        const char* name;
+        QString title;
+        QString summary;
+    } cases[] = {
+        {"100,000 characters of words", words, QStringLiteral("tea ").repeated(49) + QStringLiteral("tea…")},
+        {"one word too long", QString(100000, QLatin1Char('x')), QString(200, QLatin1Char('x')) + QStringLiteral("…")},
+        {"just short enough", QString(200, QLatin1Char('y')), QString(200, QLatin1Char('y'))},
+        {"a character of two halves at the cut",
+         QString(199, QLatin1Char('z')) + QString::fromUtf8("🍵") + QStringLiteral(" end"),
+         QString(199, QLatin1Char('z')) + QStringLiteral("…")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = fake->notifies.size();
+        center->scheduleNotification(timerNotification(QString::fromLatin1(c.name), clock.now().addSecs(1), c.title));
+        clock.advance(1);
+        ASSERT_TRUE(waitFor([&] { return fake->notifies.size() > before; }));
+        EXPECT_EQ(fake->notifies.back().summary, c.summary);
+        EXPECT_EQ(center->deliveredNotifications().back().title, c.title);
+    }
 }
 
 TEST_F(Center, AScheduleSavedOnADiskThatFailsPartWayKeepsTheOldFileWhole)
