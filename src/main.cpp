@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "core/EntryPoint.h"
+#include "model/ErrorPresenter.h"
 #include "platform/layers/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopWindowHooks.h"
@@ -26,6 +27,11 @@ int main(int argc, char** argv)
     quillory::installTranslations();
     platform::layers::Renderer::limitPaintThreads();
 
+    // A store that cannot be opened or saved is shown in an alert before the program
+    // stops, so a user who started it from a menu sees why (standard error says it too).
+    quillory::AlertErrorPresenter errorAlerts;
+    quillory::ErrorPresenter::install(&errorAlerts);
+
     // What the X11 desktop does for our windows beyond Qt (none off X11).
     const auto hooks = platform::ui::DesktopWindowHooks::forDisplay();
     platform::ui::Window::setSystemHooks(hooks.get());
@@ -41,5 +47,6 @@ int main(int argc, char** argv)
         application.setDelegate(nullptr);
     }
     platform::ui::Window::setSystemHooks(nullptr);
+    quillory::ErrorPresenter::install(nullptr);
     return status;
 }

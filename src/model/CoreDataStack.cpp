@@ -160,8 +160,10 @@ std::unique_ptr<PersistentStoreCoordinator> CoreDataStack::openStore()
                               failureReason);
     if (underlying)
         error = error.withUnderlying(*underlying);
+    error.userInfo.insert(ErrorPresenter::storeFileKey, folder + QLatin1Char('/') + storeFileName);
     ErrorPresenter::current().presentError(error);
-    foundation::FatalStop::stop(describe(error) + (underlying ? QStringLiteral(" ") + describe(*underlying) : QString()));
+    foundation::FatalStop::stop(describe(error) + (underlying ? QStringLiteral(" ") + describe(*underlying) : QString())
+                                + QStringLiteral(" ") + ErrorPresenter::storeFileLeftAsItWas(error));
 }
 
 void saveContext(ManagedObjectContext& context)
@@ -173,7 +175,10 @@ void saveContext(ManagedObjectContext& context)
     const platform::Status saved = context.save();
     if (saved.ok())
         return;
-    const Error& error = saved.error();
+    Error error = saved.error();
+    if (const PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
+        coordinator && !coordinator->storePath().isEmpty())
+        error.userInfo.insert(ErrorPresenter::storeFileKey, coordinator->storePath());
     ErrorPresenter::current().presentError(error);
     QStringList info;
     for (auto it = error.userInfo.begin(); it != error.userInfo.end(); ++it)
@@ -182,7 +187,9 @@ void saveContext(ManagedObjectContext& context)
         info << QStringLiteral("    reason = %1;").arg(error.failureReason);
     foundation::StandardOutput::writeLine(QStringLiteral("Error saving context: ") + error.localizedDescription
                                           + QStringLiteral("\n{\n") + info.join(QLatin1Char('\n')) + QStringLiteral("\n}"));
-    foundation::FatalStop::stop(QStringLiteral("Error saving context: ") + error.localizedDescription);
+    const QString note = ErrorPresenter::storeFileLeftAsItWas(error);
+    foundation::FatalStop::stop(QStringLiteral("Error saving context: ") + error.localizedDescription
+                                + (note.isEmpty() ? QString() : QStringLiteral(" ") + note));
 }
 
 } // namespace quillory

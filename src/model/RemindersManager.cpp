@@ -49,7 +49,7 @@ void RemindersManager::requestEventStorePermission()
     if (m_didAlreadyAskUserForPermission.exchange(true))
         return;
     // Entered only by the request below, so this finds nothing outstanding.
-    m_askPermissionDispatchGroup.wait(std::chrono::milliseconds::max());
+    m_askPermissionDispatchGroup.wait();
     requestAccessToReminders();
 }
 

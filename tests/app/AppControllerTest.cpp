@@ -182,6 +182,7 @@ TEST_F(AppTest, HoldingOrDraggingStartsTheGestureOnceAndTheReleaseEndsIt)
         release();
         EXPECT_TRUE(panel->calls.contains("up")) << c.what;
         EXPECT_FALSE(popoverShown()) << c.what << ": the release is no click";
+        clock.advance(1); // the oval home and the quick-description window in
         app.reset();
     }
 }

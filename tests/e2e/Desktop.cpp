@@ -210,6 +210,11 @@ void Desktop::setVariable(const QString& name, const QString& value)
 
 bool Desktop::startNotificationServer(const QString& dunstConfig)
 {
+    return startSessionBus() && startDunst(dunstConfig);
+}
+
+bool Desktop::startSessionBus()
+{
     // A session bus that starts no services: a call to the notification service before
     // our dunst owns it would otherwise start another dunst, with its default settings.
     const QString busConfig = m_files.filePath(QStringLiteral("session-bus.conf"));
@@ -248,7 +253,11 @@ bool Desktop::startNotificationServer(const QString& dunstConfig)
         return false;
     }
     setVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    return true;
+}
 
+bool Desktop::startDunst(const QString& dunstConfig)
+{
     QProcess* dunst = launch(QStringLiteral("dunst"), {QStringLiteral("-config"), dunstConfig});
     if (!dunst)
         return false;

@@ -35,6 +35,9 @@ public:
     // A private session bus and dunst on it, reading `dunstConfig`, as the notification
     // server; every program started afterwards talks to that bus.
     bool startNotificationServer(const QString& dunstConfig);
+    // The two steps apart: the bus first, dunst on it later.
+    bool startSessionBus();
+    bool startDunst(const QString& dunstConfig);
 
     // Also set for every program this desktop starts or runs from now on.
     void setVariable(const QString& name, const QString& value);

@@ -130,30 +130,36 @@ protected:
         return shot;
     }
 
-    // Starts the program and waits for its item window: the icon in the tray at the top
-    // right, or the strip at the top edge; its rectangle.
+    // Our item windows on the screen now: small, at the top right (the icon in the tray,
+    // or the strip at the top edge).
+    std::vector<QRect> itemWindows()
+    {
+        std::vector<QRect> items;
+        static const QRegularExpression line(QStringLiteral(R"("quillory": \("quillory" "quillory"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+        const QString tree = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        auto it = line.globalMatch(tree);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+            if (r.width() <= 48 && r.height() <= 48 && r.x() > Desktop::width / 2 && r.y() >= 0 && r.y() < 40)
+                items.push_back(r);
+        }
+        return items;
+    }
+
+    // Starts the program and waits for its item window; its rectangle.
     QRect startProgram()
     {
         program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
         if (!program)
             return {};
         QRect icon;
-        static const QRegularExpression line(QStringLiteral(R"("quillory": \("quillory" "quillory"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
         e2e::waitFor(
             [&] {
-                const QString tree = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-                auto it = line.globalMatch(tree);
-                while (it.hasNext()) {
-                    const auto m = it.next();
-                    const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
-                                  m.captured(2).toInt());
-                    // Small, at the top right.
-                    if (r.width() <= 48 && r.height() <= 48 && r.x() > Desktop::width / 2 && r.y() >= 0 && r.y() < 40) {
-                        icon = r;
-                        return true;
-                    }
-                }
-                return false;
+                const auto items = itemWindows();
+                if (!items.empty())
+                    icon = items.front();
+                return !items.empty();
             },
             10);
         pause(0.5); // the first frames and the dock settle

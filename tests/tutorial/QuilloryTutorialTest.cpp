@@ -216,6 +216,7 @@ TEST_F(TutorialTest, WithoutACompositorTheBackdropRunsButIsNotPainted)
     start();
     EXPECT_FALSE(panel().backdropLayer().isHidden());
     handler.reset();
+    clock.advance(1); // the animations of the panel that went end
     platform::ui::Window::setSystemHooks(previous);
 }
 

@@ -33,6 +33,30 @@ double Clock::secondsSinceReferenceDate() const
     return secondsSinceReferenceDate(now());
 }
 
+Clock::Clock()
+    : m_epoch([] {
+        static std::atomic<std::uint64_t> next{1};
+        return next.fetch_add(1);
+    }())
+{
+}
+
+ScheduledTask ScheduledTask::after(double seconds, Clock::Callback fn)
+{
+    ScheduledTask task;
+    task.m_clock = &Clock::current();
+    task.m_epoch = task.m_clock->epoch();
+    task.m_id = task.m_clock->scheduleAfter(seconds, std::move(fn));
+    return task;
+}
+
+void ScheduledTask::cancel()
+{
+    if (isOnCurrentClock())
+        m_clock->cancel(m_id);
+    m_id = 0;
+}
+
 Clock& Clock::current()
 {
     if (Clock* clock = g_installed.load(std::memory_order_acquire))

@@ -38,6 +38,37 @@ public:
     static Clock& current();
     // Installs `clock` (not owned) as the current clock; nullptr restores the system clock.
     static void install(Clock* clock);
+
+    // Unique to this clock for the whole run: a clock made at a freed clock's address
+    // has another one, so "the same clock" is decided by the epoch, never the address.
+    std::uint64_t epoch() const { return m_epoch; }
+
+protected:
+    Clock();
+
+private:
+    const std::uint64_t m_epoch;
+};
+
+// A task scheduled on the clock that was current then. Cancelling reaches that clock only
+// while it is still the current one: a clock replaced since (and maybe freed) is never
+// touched, and its ids, which the next clock hands out again, never cancel that clock's tasks.
+class ScheduledTask {
+public:
+    ScheduledTask() = default;
+    // Schedules `fn` on the current clock.
+    static ScheduledTask after(double seconds, Clock::Callback fn);
+
+    void cancel();
+    // Forgets the task without cancelling it (it fired).
+    void clear() { m_id = 0; }
+    bool isScheduled() const { return m_id != 0; }
+    bool isOnCurrentClock() const { return m_id != 0 && Clock::current().epoch() == m_epoch; }
+
+private:
+    Clock* m_clock = nullptr;
+    std::uint64_t m_epoch = 0;
+    Clock::TaskId m_id = 0;
 };
 
 // The program's clock: QDateTime for the wall time, Qt's precise timers and queued calls.

@@ -6,7 +6,6 @@ Timer::Timer(double interval, bool repeats, Callback callback)
     : m_interval(interval > 0 ? interval : 0.0)
     , m_repeats(repeats)
     , m_callback(std::move(callback))
-    , m_clock(&Clock::current())
     , m_alive(std::make_shared<bool>(true))
 {
 }
@@ -35,8 +34,7 @@ std::unique_ptr<Timer> Timer::repeatingFiringNow(double interval, Callback callb
 Timer::~Timer()
 {
     *m_alive = false;
-    if (m_task)
-        m_clock->cancel(m_task);
+    m_task.cancel();
 }
 
 void Timer::arm()
@@ -44,9 +42,9 @@ void Timer::arm()
     // A repeating timer of interval 0 would spin the loop; Foundation clamps it too.
     const double delay = (m_repeats && m_interval < 0.0001) ? 0.0001 : m_interval;
     std::weak_ptr<bool> alive = m_alive;
-    m_task = m_clock->scheduleAfter(delay, [this, alive] {
+    m_task = ScheduledTask::after(delay, [this, alive] {
         if (auto flag = alive.lock(); flag && *flag) {
-            m_task = 0;
+            m_task.clear();
             onDue();
         }
     });
@@ -78,10 +76,7 @@ void Timer::fire()
 void Timer::invalidate()
 {
     m_valid = false;
-    if (m_task) {
-        m_clock->cancel(m_task);
-        m_task = 0;
-    }
+    m_task.cancel();
 }
 
 } // namespace platform::foundation

@@ -40,8 +40,7 @@ private:
     bool m_repeats;
     bool m_valid = true;
     Callback m_callback;
-    Clock* m_clock;
-    Clock::TaskId m_task = 0;
+    ScheduledTask m_task;
     std::shared_ptr<bool> m_alive;
 };
 

@@ -107,10 +107,23 @@ int DispatchGroup::count() const
 
 bool DispatchGroup::wait(std::chrono::milliseconds timeout)
 {
+    // The condition variable counts in nanoseconds: a time-out past what they hold (some
+    // 292 years) would overflow, so it means no time-out at all.
+    if (timeout >= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds::max()) / 2)
+        return wait();
     std::unique_lock lock(d->mutex);
     if (MainQueue::isMainThread())
         return d->count == 0;
     return d->zero.wait_for(lock, timeout, [&] { return d->count == 0; });
+}
+
+bool DispatchGroup::wait()
+{
+    std::unique_lock lock(d->mutex);
+    if (MainQueue::isMainThread())
+        return d->count == 0;
+    d->zero.wait(lock, [&] { return d->count == 0; });
+    return true;
 }
 
 void DispatchGroup::notify(std::function<void()> fn)

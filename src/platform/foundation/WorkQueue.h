@@ -34,6 +34,8 @@ public:
     // Waits until the count is zero; false on time-out. On the main thread it never
     // blocks: it answers at once whether the count is zero.
     bool wait(std::chrono::milliseconds timeout);
+    // As wait(timeout), without a time-out.
+    bool wait();
     // Runs `fn` on the main queue once the count is zero (at once if it is).
     void notify(std::function<void()> fn);
 

@@ -15,12 +15,11 @@ void FrameClock::start(Callback callback)
 {
     m_callback = std::move(callback);
     // A clock swapped underneath (tests install one each) abandons the old schedule.
-    if (m_running && m_clock == &Clock::current())
+    if (m_running && m_task.isOnCurrentClock())
         return;
     if (m_running)
         ++*m_generation;
     m_running = true;
-    m_clock = &Clock::current();
     arm();
 }
 
@@ -30,26 +29,23 @@ void FrameClock::stop()
         return;
     m_running = false;
     ++*m_generation;
-    if (m_clock == &Clock::current() && m_task)
-        m_clock->cancel(m_task);
-    m_task = 0;
-    m_clock = nullptr;
+    m_task.cancel();
 }
 
 void FrameClock::arm()
 {
     std::weak_ptr<int> generation = m_generation;
     const int expected = *m_generation;
-    m_task = m_clock->scheduleAfter(kInterval, [this, generation, expected] {
+    m_task = foundation::ScheduledTask::after(kInterval, [this, generation, expected] {
         auto g = generation.lock();
         if (!g || *g != expected || !m_running)
             return;
-        m_task = 0;
+        m_task.clear();
         // Arm first, so a callback that stops or restarts us wins.
         arm();
         Callback cb = m_callback;
         if (cb)
-            cb(m_clock->monotonic());
+            cb(Clock::current().monotonic());
     });
 }
 

@@ -29,8 +29,7 @@ private:
     void arm();
     Callback m_callback;
     bool m_running = false;
-    foundation::Clock* m_clock = nullptr;
-    foundation::Clock::TaskId m_task = 0;
+    foundation::ScheduledTask m_task;
     std::shared_ptr<int> m_generation;
 };
 

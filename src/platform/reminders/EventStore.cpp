@@ -11,13 +11,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimeZone>
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <set>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace platform::reminders {
 
@@ -58,7 +65,15 @@ struct EventStore::Impl {
     QString defaultCalendar;
     std::unique_ptr<AccessAuthority> authority;
     std::unique_ptr<foundation::WorkQueue> queue;
-    std::unique_ptr<QFileSystemWatcher> watcher;
+    // The file watcher: one inotify descriptor read on a thread of its own.
+    int inotifyFd = -1;
+    int wakeFd = -1;
+    std::thread watcherThread;
+    std::mutex watchMutex; // guards the three below
+    std::map<int, QString> watches;   // descriptor -> folder
+    std::set<QString> watchedFolders;
+    std::multiset<QString> ownChanges; // paths our commits are changing, each expecting one event
+    std::atomic<bool> gatherPending{false};
     std::atomic<int> access{0}; // 0 undecided, 1 granted, -1 refused
 
     struct Pending {
@@ -172,20 +187,163 @@ struct EventStore::Impl {
         });
     }
 
-    // On main: follow the root and every list folder, new ones included.
+    bool isSourceFolder(const QString& path) const
+    {
+        for (const SourceFolder& s : sources)
+            if (s.path == path)
+                return true;
+        return false;
+    }
+
+    // Follows every account folder and list folder, new ones included.
     void watch()
     {
-        if (!watcher)
+        if (inotifyFd < 0) {
+            inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (inotifyFd < 0 || wakeFd < 0) {
+                SystemLog::write(QStringLiteral("Reminders: no file watcher; outside changes are seen on the next fetch"));
+                return;
+            }
+            watcherThread = std::thread([this] { watchLoop(); });
+        }
+        for (const SourceFolder& s : sources) {
+            addWatch(s.path);
+            for (const QString& name : QDir(s.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                if (isPlainName(name))
+                    addWatch(s.path + QLatin1Char('/') + name);
+        }
+    }
+
+    void addWatch(const QString& folder)
+    {
+        std::lock_guard lock(watchMutex);
+        if (inotifyFd < 0 || watchedFolders.count(folder) || !QFileInfo(folder).isDir())
             return;
-        QStringList paths;
-        for (const SourceFolder& s : sources)
-            paths << s.path;
-        for (const Calendar& c : listCalendars())
-            paths << calendarPath(c.identifier);
-        const QStringList watched = watcher->directories();
-        for (const QString& p : paths)
-            if (!watched.contains(p) && QFileInfo(p).isDir())
-                watcher->addPath(p);
+        const int wd = ::inotify_add_watch(inotifyFd, QFile::encodeName(folder).constData(),
+                                           IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                               | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (wd < 0)
+            return;
+        watches[wd] = folder;
+        watchedFolders.insert(folder);
+    }
+
+    // Our commit is about to change `path`: its one event is ours, not news.
+    void expectOwnChange(const QString& path)
+    {
+        std::lock_guard lock(watchMutex);
+        // Only where an event will come: an entry never consumed would hide a later change.
+        if (inotifyFd >= 0 && watchedFolders.count(QFileInfo(path).path()))
+            ownChanges.insert(path);
+    }
+    void forgetOwnChange(const QString& path)
+    {
+        std::lock_guard lock(watchMutex);
+        if (auto it = ownChanges.find(path); it != ownChanges.end())
+            ownChanges.erase(it);
+    }
+
+    void watchLoop()
+    {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            pollfd fds[2] = {{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (fds[1].revents)
+                return;
+            bool news = false, rescan = false;
+            std::vector<QString> newFolders;
+            for (;;) {
+                const ssize_t n = ::read(inotifyFd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                for (ssize_t offset = 0; offset < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+                    offset += ssize_t(sizeof(inotify_event) + event->len);
+                    if (event->mask & IN_Q_OVERFLOW) {
+                        news = rescan = true;
+                        continue;
+                    }
+                    std::lock_guard lock(watchMutex);
+                    const auto where = watches.find(event->wd);
+                    if (where == watches.end())
+                        continue;
+                    const QString folder = where->second;
+                    if (event->mask & IN_IGNORED) {
+                        watchedFolders.erase(folder);
+                        watches.erase(where);
+                        continue;
+                    }
+                    if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF))
+                        continue; // the parent's event tells
+                    const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                    const QString path = folder + QLatin1Char('/') + name;
+                    if (event->mask & IN_ISDIR) {
+                        if (!isSourceFolder(folder) || !isPlainName(name))
+                            continue;
+                        // A list made with files in it at once: the folder's news covers them.
+                        if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                            newFolders.push_back(path);
+                    } else if (!name.endsWith(QLatin1String(".ics")) && name != QLatin1String("displayname")) {
+                        continue; // temporary files and the like; their rename is the news
+                    } else if (event->mask & IN_CREATE) {
+                        continue; // its close-write or rename follows
+                    }
+                    if (auto own = ownChanges.find(path); own != ownChanges.end()) {
+                        ownChanges.erase(own);
+                        continue;
+                    }
+                    news = true;
+                }
+            }
+            for (const QString& folder : newFolders)
+                addWatch(folder);
+            if (rescan) {
+                for (const SourceFolder& s : sources) {
+                    addWatch(s.path);
+                    for (const QString& name : QDir(s.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                        if (isPlainName(name))
+                            addWatch(s.path + QLatin1Char('/') + name);
+                }
+            }
+            if (news && !gatherPending.exchange(true))
+                gatherChanges();
+        }
+    }
+
+    // A burst is gathered for 100 ms and posted once.
+    void gatherChanges()
+    {
+        std::weak_ptr<Impl> weak = self;
+        async([weak] {
+            foundation::MainQueue::asyncAfter(0.1, [weak] {
+                auto strong = weak.lock();
+                if (!strong || !strong->owner)
+                    return;
+                strong->gatherPending = false;
+                foundation::NotificationCenter::defaultCenter().post(QString::fromLatin1(EventStoreChangedNotification),
+                                                                     strong->owner);
+            });
+        });
+    }
+
+    void stopWatching()
+    {
+        if (watcherThread.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] auto written = ::write(wakeFd, &one, sizeof one);
+            watcherThread.join();
+        }
+        if (inotifyFd >= 0)
+            ::close(inotifyFd);
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+        inotifyFd = wakeFd = -1;
     }
 
     Status writeOne(const Pending& op)
@@ -201,8 +359,11 @@ struct EventStore::Impl {
             auto onDisk = readFile(cal, name);
             if (!onDisk || onDisk->uid != r.uid)
                 return Status::success(); // already gone, or not ours to delete
-            if (!QFile::remove(path))
+            expectOwnChange(path);
+            if (!QFile::remove(path)) {
+                forgetOwnChange(path);
                 return error(RemoveFailed, QStringLiteral("The reminder could not be removed."), path);
+            }
             return Status::success();
         }
         if (!isPlainName(r.calendarIdentifier) || !QFileInfo(calendarPath(r.calendarIdentifier)).isDir())
@@ -228,11 +389,16 @@ struct EventStore::Impl {
         if (current && bytes == *current)
             return Status::success(); // nothing changed: nothing written, nothing for a sync tool to send
         QString why;
-        if (!writeAtomically(path, bytes, &why))
+        expectOwnChange(path);
+        if (!writeAtomically(path, bytes, &why)) {
+            forgetOwnChange(path);
             return error(WriteFailed, QStringLiteral("The reminder could not be saved."), why);
+        }
         if (movedFrom) {
             const QString old = calendarPath(r.origin->calendarIdentifier) + QLatin1Char('/') + r.origin->fileName;
-            QFile::remove(old);
+            expectOwnChange(old);
+            if (!QFile::remove(old))
+                forgetOwnChange(old);
         }
         return Status::success();
     }
@@ -276,14 +442,6 @@ EventStore::EventStore(Options options) : d(std::make_shared<Impl>())
     d->defaultCalendar = options.defaultCalendarIdentifier;
     d->authority = options.authority ? std::move(options.authority) : std::make_unique<GrantingAccessAuthority>();
     d->queue = std::make_unique<foundation::WorkQueue>("reminders");
-    d->watcher = std::make_unique<QFileSystemWatcher>();
-    std::weak_ptr<Impl> weak = d;
-    QObject::connect(d->watcher.get(), &QFileSystemWatcher::directoryChanged, [weak](const QString&) {
-        if (auto strong = weak.lock()) {
-            strong->watch();
-            strong->postChanged();
-        }
-    });
 }
 
 EventStore::~EventStore()
@@ -294,8 +452,8 @@ EventStore::~EventStore()
         queue = std::move(d->queue);
     }
     queue.reset(); // runs what is queued, then joins: no worker task outlives us
+    d->stopWatching();
     d->owner = nullptr;
-    d->watcher.reset();
 }
 
 QString EventStore::configPath()
@@ -411,8 +569,12 @@ Result<Calendar> EventStore::createCalendar(const QString& title, const QString&
     c.title = title;
     c.sourceIdentifier = sourceIdentifier;
     const QString path = source->path + QLatin1Char('/') + c.identifier;
-    if (!QDir().mkpath(path))
+    d->expectOwnChange(path);
+    if (!QDir().mkpath(path)) {
+        d->forgetOwnChange(path);
         return error(WriteFailed, QStringLiteral("The list could not be created."), path);
+    }
+    d->addWatch(path); // at once, so that what we write in it next is known as ours
     return c;
 }
 
@@ -423,9 +585,12 @@ Status EventStore::saveCalendar(const Calendar& calendar, bool commit)
     if (!isPlainName(calendar.identifier) || !QFileInfo(d->calendarPath(calendar.identifier)).isDir())
         return error(NoSuchCalendar, QStringLiteral("The list does not exist."), calendar.identifier);
     QString why;
-    if (!writeAtomically(d->calendarPath(calendar.identifier) + QStringLiteral("/displayname"),
-                         calendar.title.toUtf8(), &why))
+    const QString titlePath = d->calendarPath(calendar.identifier) + QStringLiteral("/displayname");
+    d->expectOwnChange(titlePath);
+    if (!writeAtomically(titlePath, calendar.title.toUtf8(), &why)) {
+        d->forgetOwnChange(titlePath);
         return error(WriteFailed, QStringLiteral("The list could not be saved."), why);
+    }
     if (commit)
         d->postChanged();
     return Status::success();
@@ -443,14 +608,22 @@ Status EventStore::removeCalendar(const Calendar& calendar, bool commit)
     int kept = 0;
     for (const QString& name : dir.entryList({QStringLiteral("*.ics")}, QDir::Files | QDir::Hidden)) {
         if (d->readFile(calendar.identifier, name)) {
-            QFile::remove(dir.filePath(name));
+            d->expectOwnChange(dir.filePath(name));
+            if (!QFile::remove(dir.filePath(name)))
+                d->forgetOwnChange(dir.filePath(name));
         } else {
             ++kept;
             SystemLog::write(QStringLiteral("Keeping %1 in the list being removed").arg(dir.filePath(name)));
         }
     }
-    if (kept == 0 && !QDir(folder).removeRecursively())
-        return error(RemoveFailed, QStringLiteral("The list could not be removed."), calendar.identifier);
+    if (kept == 0) {
+        const QString titlePath = folder + QStringLiteral("/displayname");
+        if (QFileInfo::exists(titlePath))
+            d->expectOwnChange(titlePath);
+        d->expectOwnChange(folder);
+        if (!QDir(folder).removeRecursively())
+            return error(RemoveFailed, QStringLiteral("The list could not be removed."), calendar.identifier);
+    }
     if (commit)
         d->postChanged();
     if (kept > 0)

@@ -33,77 +33,80 @@ protected:
     }
 };
 
-class MessageBoxPresenter final : public AlertPresenter {
-public:
-    int runModal(const Alert& alert) override
-    {
-        const QStringList titles = alert.buttons().isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons();
-        // Without a display (or a widget application) nobody could answer: the caller
-        // gets the cancel answer and the log says why.
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen()) {
-            foundation::SystemLog::write(QStringLiteral("Alert not shown, no display: ") + alert.messageText());
-            return alert.cancelResponse();
-        }
-        QMessageBox box;
-        std::vector<QPushButton*> buttons = fill(box, alert, titles);
-        const int cancelIndex = alert.cancelResponse() - Alert::FirstButtonReturn;
-        box.setEscapeButton(buttons[std::size_t(cancelIndex)]);
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i] == clicked)
-                return Alert::responseForButton(int(i));
-        return alert.cancelResponse();
+std::vector<QPushButton*> fill(QMessageBox& box, const Alert& alert, const QStringList& titles)
+{
+    box.setIcon(alert.alertStyle() == Alert::Style::Critical ? QMessageBox::Critical : QMessageBox::Information);
+    box.setWindowTitle(alert.title().isEmpty() ? QGuiApplication::applicationDisplayName() : alert.title());
+    box.setText(alert.messageText());
+    box.setInformativeText(alert.informativeText());
+    box.setTextFormat(Qt::PlainText);
+    if (!alert.accessibilityIdentifier().isEmpty()) {
+        box.setObjectName(alert.accessibilityIdentifier());
+        box.setAccessibleName(alert.accessibilityIdentifier());
     }
-
-    void show(const Alert& alert, std::function<void(int)> completion) override
-    {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen()) {
-            foundation::SystemLog::write(QStringLiteral("Alert not shown, no display: ") + alert.messageText());
-            foundation::MainQueue::async([completion] { completion(Alert::NotShownResponse); });
-            return;
-        }
-        const QStringList titles = alert.buttons().isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons();
-        auto* box = new ClosableMessageBox;
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::NonModal);
-        const std::vector<QPushButton*> buttons = fill(*box, alert, titles);
-        // No escape button: Escape and the window's close button both close it unanswered.
-        QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion] {
-            int response = Alert::ClosedResponse;
-            for (std::size_t i = 0; i < buttons.size(); ++i)
-                if (buttons[i] == box->clickedButton())
-                    response = Alert::responseForButton(int(i));
-            foundation::MainQueue::async([completion, response] { completion(response); });
-        });
-        box->show();
-        box->raise();
-        box->activateWindow();
-    }
-
-private:
-    static std::vector<QPushButton*> fill(QMessageBox& box, const Alert& alert, const QStringList& titles)
-    {
-        box.setIcon(alert.alertStyle() == Alert::Style::Critical ? QMessageBox::Critical : QMessageBox::Information);
-        box.setWindowTitle(alert.title().isEmpty() ? QGuiApplication::applicationDisplayName() : alert.title());
-        box.setText(alert.messageText());
-        box.setInformativeText(alert.informativeText());
-        box.setTextFormat(Qt::PlainText);
-        if (!alert.accessibilityIdentifier().isEmpty()) {
-            box.setObjectName(alert.accessibilityIdentifier());
-            box.setAccessibleName(alert.accessibilityIdentifier());
-        }
-        std::vector<QPushButton*> buttons;
-        for (const QString& title : titles)
-            buttons.push_back(box.addButton(title, QMessageBox::ActionRole));
-        box.setDefaultButton(buttons.front());
-        return buttons;
-    }
-};
+    std::vector<QPushButton*> buttons;
+    for (const QString& title : titles)
+        buttons.push_back(box.addButton(title, QMessageBox::ActionRole));
+    box.setDefaultButton(buttons.front());
+    return buttons;
+}
 
 std::atomic<AlertPresenter*> g_installed{nullptr};
 
 } // namespace
+
+bool MessageBoxPresenter::hasDisplay() const
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return m_onAnyScreen || (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"));
+}
+
+int MessageBoxPresenter::runModal(const Alert& alert)
+{
+    const QStringList titles = alert.buttons().isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons();
+    // Nobody could answer: the caller gets the cancel answer and the log says why.
+    if (!hasDisplay()) {
+        foundation::SystemLog::write(QStringLiteral("Alert not shown, no display: ") + alert.messageText());
+        return alert.cancelResponse();
+    }
+    QMessageBox box;
+    std::vector<QPushButton*> buttons = fill(box, alert, titles);
+    const int cancelIndex = alert.cancelResponse() - Alert::FirstButtonReturn;
+    box.setEscapeButton(buttons[std::size_t(cancelIndex)]);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked)
+            return Alert::responseForButton(int(i));
+    return alert.cancelResponse();
+}
+
+void MessageBoxPresenter::show(const Alert& alert, std::function<void(int)> completion)
+{
+    if (!hasDisplay()) {
+        foundation::SystemLog::write(QStringLiteral("Alert not shown, no display: ") + alert.messageText());
+        foundation::MainQueue::async([completion] { completion(Alert::NotShownResponse); });
+        return;
+    }
+    const QStringList titles = alert.buttons().isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons();
+    auto* box = new ClosableMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    const std::vector<QPushButton*> buttons = fill(*box, alert, titles);
+    // No escape button: Escape and the window's close button both close it unanswered.
+    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion] {
+        int response = Alert::ClosedResponse;
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == box->clickedButton())
+                response = Alert::responseForButton(int(i));
+        foundation::MainQueue::async([completion, response] { completion(response); });
+    });
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
 
 int Alert::cancelResponse() const
 {

@@ -75,4 +75,19 @@ public:
     static AlertPresenter* install(AlertPresenter* presenter);
 };
 
+// The program's presenter: QMessageBox. Without a display to show it on (no screen, or
+// Qt's offscreen and minimal platforms) nothing is shown, the log says so, and the caller
+// gets the cancel answer (or NotShownResponse). `onAnyScreen` shows it on whatever screen
+// Qt has, the offscreen one too: for the presenter's own tests.
+class MessageBoxPresenter final : public AlertPresenter {
+public:
+    explicit MessageBoxPresenter(bool onAnyScreen = false) : m_onAnyScreen(onAnyScreen) {}
+    int runModal(const Alert& alert) override;
+    void show(const Alert& alert, std::function<void(int response)> completion) override;
+
+private:
+    bool hasDisplay() const;
+    bool m_onAnyScreen;
+};
+
 } // namespace platform::ui

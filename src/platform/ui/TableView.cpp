@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
@@ -152,10 +153,9 @@ void TableView::showScrollers(double duration)
     const double until = foundation::Clock::current().monotonic() + duration;
     m_indicatorUntil = until;
     placeScroller();
-    std::weak_ptr<bool> alive = m_alive;
-    foundation::MainQueue::asyncAfter(duration, [this, alive, until] {
-        auto strong = alive.lock();
-        if (!strong || !*strong || m_indicatorUntil != until)
+    // Owned, so the hiding stops with the view.
+    m_indicatorTimer = foundation::Timer::singleShot(duration, [this, until](foundation::Timer&) {
+        if (m_indicatorUntil != until)
             return;
         m_indicatorUntil = 0;
         placeScroller();

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform::foundation {
+class Timer;
+}
+
 namespace platform::ui {
 
 // A one-column list of fixed-height rows in a scroll area. Row views exist only for the
@@ -111,6 +115,7 @@ private:
     double m_indicatorUntil = 0;
     std::shared_ptr<layers::Layer> m_scroller;
     std::shared_ptr<bool> m_alive;
+    std::unique_ptr<foundation::Timer> m_indicatorTimer;
 };
 
 } // namespace platform::ui

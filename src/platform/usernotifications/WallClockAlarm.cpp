@@ -20,19 +20,16 @@ ClockAlarm::~ClockAlarm()
 void ClockAlarm::arm(const QDateTime& at)
 {
     disarm();
-    m_clock = &foundation::Clock::current();
-    const double seconds = static_cast<double>(m_clock->now().msecsTo(at)) / 1000.0;
-    m_task = m_clock->scheduleAfter(seconds > 0 ? seconds : 0.0, [this] {
-        m_task = 0;
+    const double seconds = static_cast<double>(foundation::Clock::current().now().msecsTo(at)) / 1000.0;
+    m_task = foundation::ScheduledTask::after(seconds > 0 ? seconds : 0.0, [this] {
+        m_task.clear();
         fired();
     });
 }
 
 void ClockAlarm::disarm()
 {
-    if (m_task && m_clock)
-        m_clock->cancel(m_task);
-    m_task = 0;
+    m_task.cancel();
 }
 
 SystemWallClockAlarm::SystemWallClockAlarm()

@@ -55,12 +55,11 @@ public:
 
     void arm(const QDateTime& at) override;
     void disarm() override;
-    bool isArmed() const override { return m_task != 0; }
+    bool isArmed() const override { return m_task.isScheduled(); }
     void simulateClockChange() { clockChanged(); }
 
 private:
-    foundation::Clock* m_clock = nullptr;
-    foundation::Clock::TaskId m_task = 0;
+    foundation::ScheduledTask m_task;
 };
 
 // The system's: a CLOCK_REALTIME timerfd armed at the absolute instant, so a suspend

@@ -2,7 +2,11 @@
 #include "platform/foundation/Timer.h"
 #include "support/ManualClockFixture.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <QStringList>
+
+#include <optional>
 
 #include <thread>
 #include <vector>
@@ -31,6 +35,8 @@ TEST_F(ClockTimer, AdvanceFiresDueTasksInOrderWithNowAtEachDueTime)
     EXPECT_EQ(fired, expected);
     EXPECT_EQ(start.msecsTo(clock.now()), 3000);
     EXPECT_EQ(clock.pendingTaskCount(), 1u);
+    clock.advance(2.0);
+    EXPECT_EQ(fired.back(), std::make_pair(QStringLiteral("late"), qint64(5000)));
 }
 
 TEST_F(ClockTimer, TasksScheduledWhileAdvancingFireWithinTheSameAdvance)
@@ -140,6 +146,50 @@ TEST_F(ClockTimer, WallClockJumpDoesNotFireMonotonicTasks)
     EXPECT_FALSE(ran);
     clock.advance(10.0);
     EXPECT_TRUE(ran);
+}
+
+// A test's clock made where the last one was freed has the same address, and its task
+// ids start at 1 again: a timer of the old clock must not cancel the new clock's task.
+TEST(ClockEpochs, ATimerOfAFreedClockNeverCancelsTheTaskOfTheClockMadeInItsPlace)
+{
+    std::optional<ManualClock> slot;
+    slot.emplace();
+    const ManualClock* first = &*slot;
+    const std::uint64_t firstEpoch = slot->epoch();
+    std::unique_ptr<Timer> old;
+    {
+        ScopedClock scope(*slot);
+        old = Timer::singleShot(5, [](Timer&) {});
+    }
+    slot.reset();
+    slot.emplace();
+    ASSERT_EQ(&*slot, first) << "the new clock is not where the old one was";
+    EXPECT_NE(slot->epoch(), firstEpoch);
+
+    ScopedClock scope(*slot);
+    int fired = 0;
+    auto current = Timer::singleShot(5, [&](Timer&) { ++fired; });
+    old.reset(); // its task id is the new timer's too
+    slot->advance(5);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(slot->pendingTaskCount(), 0u);
+}
+
+class TestLeavingATask : public testsupport::ManualClockTest {
+public:
+    void TestBody() override {}
+    void schedule() { clock.scheduleAfter(1, [] {}); }
+};
+
+TEST(ManualClockFixture, ATaskLeftOnTheTestsClockFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TestLeavingATask test;
+            test.schedule();
+        },
+        "tasks left on the test's clock");
+    TestLeavingATask clean; // and one that leaves nothing passes
 }
 
 TEST(ReferenceDate, SecondsSince2001)

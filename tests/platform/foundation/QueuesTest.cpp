@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -121,13 +122,33 @@ TEST_F(Queues, GroupWaitTimesOutOnAWorkerAndNeverBlocksTheMainThread)
     waiter.join();
     EXPECT_TRUE(timedOut);
 
-    bool done = false;
-    WorkQueue worker;
-    std::thread waiting([&] { done = group.wait(60s); });
-    worker.async([&] { group.leave(); });
-    waiting.join();
-    EXPECT_TRUE(done);
+    // A worker waits until another leaves: with a time-out, with the longest one there
+    // is (which must not overflow into no wait at all), and without one.
+    const std::function<bool()> waits[] = {[&] { return group.wait(60s); },
+                                           [&] { return group.wait(std::chrono::milliseconds::max()); },
+                                           [&] { return group.wait(); }};
+    for (const auto& wait : waits) {
+        std::atomic<bool> done = false, left = false;
+        bool answer = false;
+        std::thread waiting([&] {
+            answer = wait();
+            done = true;
+        });
+        std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(done) << "returned while work was outstanding";
+        WorkQueue worker;
+        worker.async([&] {
+            left = true;
+            group.leave();
+        });
+        waiting.join();
+        EXPECT_TRUE(left);
+        EXPECT_TRUE(answer);
+        group.enter();
+    }
+    group.leave();
     EXPECT_TRUE(group.wait(0ms));
+    EXPECT_TRUE(group.wait());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace platform::graphics;
 using namespace platform::layers;
@@ -356,6 +357,30 @@ TEST_F(AnimationTest, FrameClockNeverCallsAfterStop)
     owned->start([&](double) { ++second; owned.reset(); }); // destroyed in its own callback
     clock.advance(1);
     EXPECT_EQ(second, 1);
+}
+
+// A running frame clock carried over to a new test's clock, made at the freed clock's
+// address, schedules its frames there.
+TEST(FrameClockEpochs, ARunningFrameClockMovesToANewClockAtTheOldAddress)
+{
+    FrameClock frames;
+    int calls = 0;
+    std::optional<platform::foundation::ManualClock> slot;
+    slot.emplace();
+    const void* first = &*slot;
+    {
+        platform::foundation::ScopedClock scope(*slot);
+        frames.start([&](double) { ++calls; });
+    }
+    slot.reset();
+    slot.emplace();
+    ASSERT_EQ(static_cast<const void*>(&*slot), first);
+    platform::foundation::ScopedClock scope(*slot);
+    frames.start([&](double) { ++calls; });
+    slot->advance(3 * FrameClock::kInterval + 1e-6);
+    EXPECT_EQ(calls, 3);
+    frames.stop();
+    EXPECT_EQ(slot->pendingTaskCount(), 0u);
 }
 
 TEST_F(AnimationTest, TimedAnimationRisesOnTheFrameClockToExactlyOne)

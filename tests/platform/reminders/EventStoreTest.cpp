@@ -363,35 +363,79 @@ TEST_F(EventStoreTest, MovingToAnotherListMovesTheFile)
     EXPECT_EQ(fetch(*store, {{b.identifier}, {}, {}})->size(), 1u);
 }
 
-TEST_F(EventStoreTest, ChangesArePostedOnMainAfterCommitsAndOutsideEdits)
+TEST_F(EventStoreTest, ChangesArePostedOnMainOncePerBurstAndOursOnlyOnce)
 {
     auto store = makeStore();
     ASSERT_TRUE(grant(*store));
     clock.runPosted(); // the watcher starts on main
     const Calendar list = makeList(*store, "L");
-    clock.runPosted();
+    const QString dir = root() + "/" + list.identifier + "/";
+    // The watcher reads on its own thread; a gathered burst is posted 100 ms later.
+    auto settleWatcher = [&] {
+        QThread::msleep(150);
+        clock.runPosted();
+        clock.advance(0.1);
+        clock.runPosted();
+    };
+    settleWatcher();
     int posts = 0;
     auto token = foundation::NotificationCenter::defaultCenter().addObserver(
         EventStoreChangedNotification, store.get(), [&](const foundation::Notification&) {
             EXPECT_TRUE(foundation::MainQueue::isMainThread());
             ++posts;
         });
-    Reminder r = reminderIn(list, "r");
-    ASSERT_TRUE(store->saveReminder(r, true).ok());
-    EXPECT_EQ(posts, 0); // never inside the call
-    clock.runPosted();
-    EXPECT_GE(posts, 1);
 
-    posts = 0;
-    writeFile(root() + "/" + list.identifier + "/outside.ics",
-              "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:o\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
-    QElapsedTimer waited;
-    waited.start();
-    while (posts == 0 && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        clock.runPosted();
+    for (int i = 0; i < 3; ++i) {
+        Reminder r = reminderIn(list, QString::number(i));
+        ASSERT_TRUE(store->saveReminder(r, false).ok());
     }
-    EXPECT_GE(posts, 1);
+    ASSERT_TRUE(store->commit().ok());
+    EXPECT_EQ(posts, 0) << "never inside the call";
+    clock.runPosted();
+    EXPECT_EQ(posts, 1);
+    settleWatcher();
+    EXPECT_EQ(posts, 1) << "the watcher saw our own commit again";
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const QByteArray item = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:o\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    const Case cases[] = {
+        {"a burst of renamed writes", [&] {
+             for (int i = 0; i < 5; ++i) {
+                 writeFile(dir + QString(".tmp%1").arg(i), item);
+                 QFile::rename(dir + QString(".tmp%1").arg(i), dir + QString("o%1.ics").arg(i));
+             }
+         }},
+        {"a file rewritten in place", [&] {
+             QFile f(dir + "o0.ics");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(item);
+         }},
+        {"a deletion", [&] { QFile::remove(dir + "o1.ics"); }},
+        {"a new list from outside", [&] {
+             ASSERT_TRUE(QDir().mkpath(root() + "/work"));
+             writeFile(root() + "/work/w.ics", item);
+         }},
+        {"a file in the new list", [&] { writeFile(root() + "/work/v.ics", item); }},
+        {"a list's title", [&] { writeFile(dir + "displayname", "Renamed"); }},
+        {"a file that is no item", [&] { writeFile(dir + "notes.txt", "x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        posts = 0;
+        c.change();
+        QThread::msleep(150);
+        clock.runPosted();
+        EXPECT_EQ(posts, 0) << "posted before the burst was gathered";
+        clock.advance(0.1);
+        clock.runPosted();
+        const bool news = std::string(c.name) != "a file that is no item";
+        EXPECT_EQ(posts, news ? 1 : 0);
+        settleWatcher();
+        EXPECT_EQ(posts, news ? 1 : 0);
+    }
 }
 
 TEST_F(EventStoreTest, ListsBelongToTheAccountWhoseFolderHoldsThem)

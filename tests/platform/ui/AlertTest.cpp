@@ -61,6 +61,17 @@ QPushButton* buttonTitled(QMessageBox& box, const QString& title)
     return nullptr;
 }
 
+// The real message box, on the offscreen platform's screen.
+class OnTheOffscreenScreen {
+public:
+    OnTheOffscreenScreen() : m_previous(AlertPresenter::install(&m_presenter)) {}
+    ~OnTheOffscreenScreen() { AlertPresenter::install(m_previous); }
+
+private:
+    MessageBoxPresenter m_presenter{true};
+    AlertPresenter* m_previous;
+};
+
 struct KeyCase {
     const char* name;
     QStringList buttons;
@@ -73,6 +84,7 @@ class MessageBoxAnswers : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(MessageBoxAnswers, ReturnPicksTheFirstEscapeAndClosingPickCancelElseTheLast)
 {
     const KeyCase& c = GetParam();
+    OnTheOffscreenScreen screen;
     Alert alert;
     for (const QString& b : c.buttons)
         alert.addButton(b);
@@ -97,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Alert, TheMessageBoxShowsTheAlertAndAnswersByTheButtonsOrder)
 {
+    OnTheOffscreenScreen screen;
     const Alert alert = confirmation();
     QString text, informative, identifier;
     QStringList titles;
@@ -121,6 +134,7 @@ TEST(Alert, TheMessageBoxShowsTheAlertAndAnswersByTheButtonsOrder)
 
 TEST(Alert, TheMainQueueAndTimersRunWhileTheAlertIsUp)
 {
+    OnTheOffscreenScreen screen;
     const Alert alert = confirmation();
     bool queued = false;
     int ticks = 0;
@@ -182,6 +196,7 @@ TEST(Alert, ANonModalAlertAnswersThroughItsCompletionWithoutBlocking)
         {"escape", [](QMessageBox& box) { press(box, Qt::Key_Escape); }, Alert::ClosedResponse},
         {"closed", [](QMessageBox& box) { box.close(); }, Alert::ClosedResponse},
     };
+    OnTheOffscreenScreen screen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Alert alert;
@@ -204,4 +219,20 @@ TEST(Alert, ANonModalAlertAnswersThroughItsCompletionWithoutBlocking)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         EXPECT_EQ(answer, c.expected);
     }
+}
+
+TEST(Alert, WithoutADisplayNothingShowsAndTheCallerHearsSo)
+{
+    // The program's own presenter on the offscreen platform: no display to show it on.
+    ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+    const Alert alert = confirmation();
+    bool shown = false;
+    QTimer::singleShot(0, [&] { shown = QApplication::activeModalWidget() != nullptr; });
+    EXPECT_EQ(alert.runModal(), 1001) << "the cancel answer";
+    std::optional<int> answer;
+    alert.show([&](int r) { answer = r; });
+    for (int i = 0; i < 20 && !answer; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(answer, Alert::NotShownResponse);
+    EXPECT_FALSE(shown);
 }
