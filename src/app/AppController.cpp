@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
+#include "settings/QuilloryIntrovert.h"
 #include "statusitem/StatusItemViewManager.h"
 #include "timerlist/NotificationCenterHandler.h"
 #include "tutorial/QuilloryTutorialHandler.h"
@@ -31,6 +32,7 @@ namespace {
 
 void registerDefaults()
 {
+    platform::foundation::Defaults::standard().registerDefaults(QuilloryIntrovert::registeredDefaults());
     platform::foundation::Defaults::standard().registerDefaults({
         {DefaultsManager::ModelStorageType(), QStringLiteral("LocalCoreData")},
         {DefaultsManager::FirstLaunch(), true},

@@ -6,6 +6,7 @@
 #include "model/StoreNotifications.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/LoginItems.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/Application.h"
 #include "settings/QuilloryIntrovert.h"
 #include "toolkit/QLRFont.h"
+
+#include <utility>
 
 namespace quillory {
 
@@ -297,9 +300,22 @@ void QLRSettingsViewController::visitSupportPage(ui::Button&) { QuilloryIntrover
 
 void QLRSettingsViewController::updateRemindersSyncCheckBoxPermissionDenied()
 {
+    ++m_handling;
     m_syncWithRemindersLabelCheckBox->setCrossMode(true);
     m_syncWithRemindersLabelCheckBox->setIsChecked(!m_syncWithRemindersLabelCheckBox->isChecked());
     showRemindersPermissionAlert();
+    if (--m_handling == 0) {
+        for (auto& fn : std::exchange(m_whenIdle, {}))
+            platform::foundation::MainQueue::async(std::move(fn));
+    }
+}
+
+void QLRSettingsViewController::whenIdle(std::function<void()> fn)
+{
+    if (m_handling > 0)
+        m_whenIdle.push_back(std::move(fn));
+    else
+        platform::foundation::MainQueue::async(std::move(fn));
 }
 
 void QLRSettingsViewController::updateRemindersSyncCheckBoxUserDidAuthorize()

@@ -68,6 +68,11 @@ public:
     void updateRemindersSyncCheckBoxUserDidAuthorize();
     void showRemindersPermissionAlert();
 
+    // Runs `fn` on a later turn of the main queue, once no store answer is being handled:
+    // the permission alert runs a nested loop inside that handler, and whatever frees
+    // this controller must wait until the handler has returned.
+    void whenIdle(std::function<void()> fn);
+
 private:
     void setupConstraints();
 
@@ -101,6 +106,8 @@ private:
     platform::ui::StackView* m_emailStackView = nullptr;
     platform::ui::StackView* m_bottomLinksStackView = nullptr;
     platform::ui::ConstraintRef m_settingsToBottom;
+    int m_handling = 0;
+    std::vector<std::function<void()>> m_whenIdle;
 
     platform::foundation::ObserverToken m_deniedObserver;
     platform::foundation::ObserverToken m_authorizedObserver;

@@ -16,7 +16,6 @@ QLRSettingsWindowController::QLRSettingsWindowController(QLRSettingsViewControll
     m_window->setContentViewController(std::make_unique<QLRSettingsViewController>(std::move(environment)));
     // The window managers here draw the title, so it names the window.
     m_window->setTitle(platform::foundation::localized(QStringLiteral("Preferences"), QStringLiteral("Preferences")));
-    m_window->setIdentifier(QStringLiteral("Preferences"));
 
     // The width is the window's; the height whatever the content's constraints need.
     ui::View& content = *m_window->contentView();

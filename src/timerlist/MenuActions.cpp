@@ -7,12 +7,15 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Workspace.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "settings/QLRSettingsWindowController.h"
 #include "statusitem/QuilloryController.h"
 #include "timerlist/TableViewController.h"
 #include "toolkit/TimeFormatter.h"
@@ -198,9 +201,49 @@ void MenuActions::aboutQuillory(Sender)
     showSettingsWindow();
 }
 
+namespace {
+
+// The controller goes on a later turn, once its view is not inside a store answer.
+void release(std::unique_ptr<QLRSettingsWindowController> controller)
+{
+    if (!controller)
+        return;
+    std::shared_ptr<QLRSettingsWindowController> holder(std::move(controller));
+    QLRSettingsViewController& view = holder->settingsViewController();
+    view.whenIdle([holder]() mutable { holder.reset(); });
+}
+
+} // namespace
+
 void MenuActions::showSettingsWindow()
 {
-    QLR_LOG(QStringLiteral("no settings window to open yet"));
+    std::unique_ptr<QLRSettingsWindowController> previous = std::move(m_settingsWindowController);
+    m_settingsWindowObserver = {};
+    m_settingsWindowController = std::make_unique<QLRSettingsWindowController>();
+    if (previous) {
+        if (platform::ui::Window* old = previous->window())
+            old->close();
+        release(std::move(previous));
+    }
+    platform::ui::Window* window = m_settingsWindowController->window();
+    if (!window)
+        return;
+    m_settingsWindowObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
+        platform::ui::WindowNotification::willClose, window,
+        [this](const platform::foundation::Notification& notification) { windowWillClose(notification); });
+    window->center();
+    window->setIdentifier(QStringLiteral("Preferences Window"));
+    platform::ui::Application::shared().activateIgnoringOtherApps();
+    window->makeKeyAndOrderFront();
+}
+
+void MenuActions::windowWillClose(const platform::foundation::Notification& notification)
+{
+    platform::ui::Window* window = m_settingsWindowController ? m_settingsWindowController->window() : nullptr;
+    if (notification.object != window)
+        return;
+    m_settingsWindowObserver = {};
+    release(std::move(m_settingsWindowController));
 }
 
 void MenuActions::quitApp(Sender)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Weak.h"
 
@@ -15,6 +16,7 @@ class View;
 namespace quillory {
 
 class DataModelProtocol;
+class QLRSettingsWindowController;
 class TableViewController;
 
 // The counts the action menu enables its delete items by.
@@ -113,8 +115,13 @@ public:
     virtual void openPreferences(Sender sender);
     virtual void aboutQuillory(Sender sender);
     virtual void quitApp(Sender sender);
-    // Opens the settings window; its window's component attaches here.
+    // Opens a new settings window, closing the one open before; the controller is kept
+    // while its window is open.
     virtual void showSettingsWindow();
+    // The settings window is closing: its controller goes (on the next turn, since the
+    // closing may come from inside it).
+    void windowWillClose(const platform::foundation::Notification& notification);
+    QLRSettingsWindowController* settingsWindowController() const { return m_settingsWindowController.get(); }
     // Takes the debug section out and enables the delete items by the counts. On the
     // main thread: reading the counts may wait for a store switch that itself needs it.
     void prepareActionMenu();
@@ -148,6 +155,8 @@ private:
     platform::ui::WeakRef<platform::ui::MenuItem> m_screenshotMode;
     platform::ui::WeakRef<platform::ui::MenuItem> m_clearNSUserDefaultsMenuItem;
     platform::ui::WeakRef<platform::ui::MenuItem> m_automaticRemovalTimeIntervalMenuItem;
+    std::unique_ptr<QLRSettingsWindowController> m_settingsWindowController;
+    platform::foundation::ObserverToken m_settingsWindowObserver;
 };
 
 } // namespace quillory

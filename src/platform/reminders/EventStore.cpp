@@ -1,6 +1,7 @@
 #include "platform/reminders/EventStore.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -61,6 +62,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* why)
 
 struct EventStore::Impl {
     EventStore* owner = nullptr;
+    foundation::ScheduledTask gatherTask; // main thread only
     std::vector<SourceFolder> sources;
     QString defaultCalendar;
     std::unique_ptr<AccessAuthority> authority;
@@ -321,10 +323,15 @@ struct EventStore::Impl {
     {
         std::weak_ptr<Impl> weak = self;
         async([weak] {
-            foundation::MainQueue::asyncAfter(0.1, [weak] {
+            auto impl = weak.lock();
+            if (!impl || !impl->owner)
+                return;
+            // Kept, so the store's end cancels it.
+            impl->gatherTask = foundation::ScheduledTask::after(0.1, [weak] {
                 auto strong = weak.lock();
                 if (!strong || !strong->owner)
                     return;
+                strong->gatherTask.clear();
                 strong->gatherPending = false;
                 foundation::NotificationCenter::defaultCenter().post(QString::fromLatin1(EventStoreChangedNotification),
                                                                      strong->owner);
@@ -453,6 +460,7 @@ EventStore::~EventStore()
     }
     queue.reset(); // runs what is queued, then joins: no worker task outlives us
     d->stopWatching();
+    d->gatherTask.cancel();
     d->owner = nullptr;
 }
 

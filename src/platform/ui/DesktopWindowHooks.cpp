@@ -53,6 +53,10 @@ void DesktopWindowHooks::windowWillShow(Window& window, quintptr nativeId)
     const auto id = x11::WindowId(nativeId);
     if (window.ignoresMouseEvents())
         m_shaper->makeClickThrough(id);
+    const std::uint32_t style = window.styleMask();
+    if (style & WindowStyle::titled)
+        m_stacking->setFrameFunctions(id, {(style & WindowStyle::closable) != 0, (style & WindowStyle::resizable) != 0,
+                                           (style & WindowStyle::miniaturizable) != 0});
     const int level = window.effectiveLevel();
     if (level >= WindowLevel::keepAbove && level < WindowLevel::shielding)
         m_stacking->setFloatingOnAllDesktops(id);

@@ -22,6 +22,15 @@ public:
     // 0 when it cannot be made.
     virtual WindowId addInputBlockerBelow(WindowId window, const PixelRect& area) = 0;
     virtual void removeInputBlocker(WindowId blocker) = 0;
+    // What the window manager may offer on a framed window (_MOTIF_WM_HINTS): moving and
+    // closing always, resizing and minimising only when asked. Call before mapping.
+    struct FrameFunctions {
+        bool close = true;
+        bool resize = false;
+        bool minimize = false;
+        bool operator==(const FrameFunctions&) const = default;
+    };
+    virtual void setFrameFunctions(WindowId window, FrameFunctions functions) = 0;
 };
 
 // The window manager's hints on Qt's connection; does nothing off X11.
@@ -38,7 +47,9 @@ public:
         return blocker;
     }
     void removeInputBlocker(WindowId blocker) override { blockers.erase(blocker); }
+    void setFrameFunctions(WindowId window, FrameFunctions functions) override { frameFunctions[window] = functions; }
 
+    std::map<WindowId, FrameFunctions> frameFunctions;
     std::vector<WindowId> raised;
     std::map<WindowId, bool> floating;
     struct Blocker {

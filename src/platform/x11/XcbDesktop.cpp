@@ -164,6 +164,31 @@ public:
         xcb_destroy_window(c, blocker);
         xcb_flush(c);
     }
+
+    void setFrameFunctions(WindowId window, FrameFunctions functions) override
+    {
+        xcb_connection_t* c = connection();
+        if (!c || !window)
+            return;
+        // flags, functions, decorations, input mode, status
+        enum : uint32_t { hintFunctions = 1, hintDecorations = 2 };
+        enum : uint32_t { funcResize = 2, funcMove = 4, funcMinimize = 8, funcMaximize = 16, funcClose = 32 };
+        enum : uint32_t { decorBorder = 2, decorResize = 4, decorTitle = 8, decorMenu = 16, decorMinimize = 32, decorMaximize = 64 };
+        uint32_t hints[5] = {hintFunctions | hintDecorations, funcMove, decorBorder | decorTitle | decorMenu, 0, 0};
+        if (functions.close)
+            hints[1] |= funcClose;
+        if (functions.resize) {
+            hints[1] |= funcResize | funcMaximize;
+            hints[2] |= decorResize | decorMaximize;
+        }
+        if (functions.minimize) {
+            hints[1] |= funcMinimize;
+            hints[2] |= decorMinimize;
+        }
+        const xcb_atom_t property = atom("_MOTIF_WM_HINTS");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, property, 32, 5, hints);
+        xcb_flush(c);
+    }
 };
 
 } // namespace

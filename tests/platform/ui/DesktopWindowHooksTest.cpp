@@ -249,3 +249,28 @@ TEST_F(DesktopWindowHooksTest, ThePanelsAsWindowsSwitchLeavesTheShieldAlone)
 }
 
 } // namespace
+
+TEST_F(DesktopWindowHooksTest, ATitledWindowOffersOnlyTheFrameFunctionsItsStyleHas)
+{
+    using Functions = FakeWindowStacking::FrameFunctions;
+    struct Case { std::uint32_t style; std::optional<Functions> functions; };
+    const Case cases[] = {
+        {WindowStyle::titled | WindowStyle::closable, Functions{true, false, false}},
+        {WindowStyle::titled, Functions{false, false, false}},
+        {WindowStyle::titled | WindowStyle::closable | WindowStyle::resizable | WindowStyle::miniaturizable,
+         Functions{true, true, true}},
+        {WindowStyle::borderless, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Window window(Rect(0, 0, 100, 80), c.style);
+        window.orderFront();
+        const auto id = platform::x11::WindowId(window.nativeWindowId());
+        ASSERT_NE(id, 0u);
+        const auto it = stacking->frameFunctions.find(id);
+        EXPECT_EQ(it != stacking->frameFunctions.end(), c.functions.has_value()) << c.style;
+        if (c.functions && it != stacking->frameFunctions.end())
+            EXPECT_EQ(it->second, *c.functions) << c.style;
+        window.orderOut();
+        stacking->frameFunctions.clear();
+    }
+}
