@@ -1,6 +1,7 @@
 #include "statusitem/QuilloryStatusItemView.h"
 
 #include "platform/ui/Pointer.h"
+#include "platform/ui/StatusBar.h"
 #include "statusitem/StatusItemImages.h"
 #include "statusitem/StatusItemLog.h"
 #include "statusitem/StatusItemViewManager.h"
@@ -30,6 +31,20 @@ QuilloryStatusItemView::QuilloryStatusItemView(const Rect& frame)
 }
 
 QuilloryStatusItemView::~QuilloryStatusItemView() = default;
+
+void QuilloryStatusItemView::setStatusItem(platform::ui::StatusItem* item)
+{
+    m_statusItem = item;
+    if (!item)
+        return;
+    platform::ui::WeakRef<QuilloryStatusItemView> weak(this);
+    item->onAppearanceChanged = [weak, item] {
+        if (auto* self = weak.get(); self && self->m_imageView && self->m_statusItem == item)
+            self->m_imageView->setTint(item->foregroundColor());
+    };
+    if (m_imageView)
+        m_imageView->setTint(item->foregroundColor());
+}
 
 void QuilloryStatusItemView::setFrame(const Rect& frame)
 {

@@ -35,7 +35,8 @@ public:
     QuilloryStatusItemViewDelegate* delegate() const { return m_delegate; }
     virtual void setDelegate(QuilloryStatusItemViewDelegate* delegate) { m_delegate = delegate; }
     platform::ui::StatusItem* statusItem() const { return m_statusItem; }
-    virtual void setStatusItem(platform::ui::StatusItem* item) { m_statusItem = item; }
+    // The glyph takes the colour the item's tray asks for, when it asks.
+    virtual void setStatusItem(platform::ui::StatusItem* item);
     StatusItemImageView* imageView() const { return m_imageView; }
     // The glyph follows the slot the tray gives.
     void setFrame(const platform::graphics::Rect& frame) override;

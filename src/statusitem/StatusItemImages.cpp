@@ -40,11 +40,23 @@ void StatusItemImageView::setImage(const Image& image)
     setNeedsDisplay();
 }
 
+void StatusItemImageView::setTint(std::optional<Color> tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    setNeedsDisplay();
+}
+
 void StatusItemImageView::draw(DrawingContext& context, const Rect& dirtyRect)
 {
     View::draw(context, dirtyRect);
-    if (!m_image.isNull())
-        context.drawImage(m_image, glyphRect(bounds(), context.devicePixelRatio()));
+    if (m_image.isNull())
+        return;
+    platform::graphics::DrawingContext::StateSaver saver(context);
+    if (m_tint)
+        context.setTemplateTint(*m_tint);
+    context.drawImage(m_image, glyphRect(bounds(), context.devicePixelRatio()));
 }
 
 Rect StatusItemImageView::glyphRect(const Rect& bounds, double devicePixelRatio)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quillory {
 
 // The status item's image of `name` from the resources; when the resources lack it,
@@ -18,6 +20,8 @@ public:
     explicit StatusItemImageView(const platform::graphics::Rect& frame);
     const platform::graphics::Image& image() const { return m_image; }
     void setImage(const platform::graphics::Image& image);
+    // The colour a template image is drawn in; none: the theme's label colour.
+    void setTint(std::optional<platform::graphics::Color> tint);
     void draw(platform::graphics::DrawingContext& context, const platform::graphics::Rect& dirtyRect) override;
     // Where the glyph stands in `bounds`: 21 points of a 22-point height, square, centred
     // on whole device pixels.
@@ -25,6 +29,7 @@ public:
 
 private:
     platform::graphics::Image m_image;
+    std::optional<platform::graphics::Color> m_tint;
 };
 
 } // namespace quillory

@@ -4,6 +4,8 @@
 #include "statusitem/TextLabelView.h"
 
 #include "platform/ui/Pointer.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Window.h"
 #include "support/ManualClockFixture.h"
 
 #include <vector>
@@ -193,6 +195,44 @@ TEST_F(StatusItemViewTest, GlyphFitsAndCentresInEverySlotTheTrayGives)
         EXPECT_LE(std::abs(left - right), 1 + int(slot.ratio)) << "centred across: " << left << " and " << right;
         EXPECT_LE(std::abs(top - bottom), 1 + int(slot.ratio)) << "centred up and down: " << top << " and " << bottom;
     }
+}
+
+// The glyph at rest takes the colour the tray asks for, and the theme's again without it;
+// the highlight keeps its white glyph.
+TEST_F(StatusItemViewTest, GlyphTakesTheTraysColour)
+{
+    auto fake = std::make_unique<platform::x11::FakeSystemTray>();
+    auto* tray = fake.get();
+    platform::ui::StatusBar bar(std::move(fake));
+    tray->setManager(true);
+    auto item = bar.statusItem(platform::ui::StatusItem::variableLength);
+    platform::ui::Window window(Rect(0, 0, 21, 22), platform::ui::WindowStyle::borderless);
+    window.setContentView(std::make_unique<StatusItemViewManager>(Rect(0, 0, 21, 22)));
+    auto& container = *static_cast<StatusItemViewManager*>(window.contentView());
+    item->setWindow(&window);
+    container.statusItemView().setStatusItem(item.get());
+
+    // The most opaque pixel's colour.
+    auto inkColour = [&] {
+        const QImage image = container.statusItemView().renderToImage(1.0);
+        QRgb best = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(best))
+                    best = image.pixel(x, y);
+        return qAlpha(best) > 200 ? QColor(qRed(best), qGreen(best), qBlue(best)) : QColor();
+    };
+    const QColor theme = inkColour();
+    ASSERT_TRUE(theme.isValid());
+    tray->setForegroundColor(platform::x11::RgbColor{255, 0, 0});
+    EXPECT_EQ(inkColour(), QColor(255, 0, 0));
+    container.setHighlighted(true);
+    EXPECT_EQ(inkColour(), QColor(Qt::white)) << "the highlight's glyph stays white";
+    container.setHighlighted(false);
+    tray->setForegroundColor(std::nullopt);
+    EXPECT_EQ(inkColour(), theme);
+    container.statusItemView().setStatusItem(nullptr);
+    item->setWindow(nullptr);
 }
 
 TEST(StatusItemMeasureTest, MeasuringEndsForAnyText)

@@ -96,6 +96,10 @@ StatusBar::StatusBar(std::unique_ptr<x11::SystemTray> tray)
         if (m_item)
             m_item->trayChanged(present);
     };
+    m_tray->onBackgroundChanged = [this] {
+        if (m_item)
+            m_item->refreshBackdrop();
+    };
     m_tray->onGeometryChanged = [this] {
         if (m_item) {
             m_item->followPanel();
@@ -109,6 +113,7 @@ StatusBar::~StatusBar()
 {
     m_tray->onManagerChanged = nullptr;
     m_tray->onGeometryChanged = nullptr;
+    m_tray->onBackgroundChanged = nullptr;
 }
 
 double StatusBar::thickness() const
@@ -212,7 +217,8 @@ void StatusItem::setWindow(Window* window)
         return;
     }
     // Transparent only where the tray blends our pixels; elsewhere an unpainted pixel
-    // shows black, so the item stands on the desktop's own window colour.
+    // shows black, so the item stands on the bar's own background once it is read, and on
+    // the desktop's window colour until then.
     if (!window->qtWindow()->handle()) {
         const bool blended = m_bar.m_tray->hasManager() && m_bar.m_tray->offersAlphaVisual();
         window->setOpaque(!blended);
@@ -231,6 +237,53 @@ void StatusItem::setWindow(Window* window)
     window->orderFront();
     if (const auto rect = screenRect())
         window->setPlacedFrame(*rect);
+    refreshBackdrop();
+}
+
+void StatusItem::refreshBackdrop()
+{
+    Window* window = m_uiWindow.get();
+    if (!window)
+        return;
+    x11::SystemTray& tray = *m_bar.m_tray;
+    if (m_placement != Placement::Tray || tray.offersAlphaVisual()) {
+        window->setBackdrop(QImage());
+        m_darkBackdrop.reset();
+    } else if (x11::PixelImage pixels = tray.parentBackground(); !pixels.isEmpty()) {
+        QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
+        double luminance = 0;
+        for (int y = 0; y < pixels.height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < pixels.width; ++x) {
+                const QRgb pixel = pixels.pixels[std::size_t(y) * std::size_t(pixels.width) + std::size_t(x)];
+                line[x] = pixel;
+                luminance += 0.2126 * qRed(pixel) + 0.7152 * qGreen(pixel) + 0.0722 * qBlue(pixel);
+            }
+        }
+        luminance /= 255.0 * pixels.width * pixels.height;
+        window->setBackdrop(image);
+        m_darkBackdrop = luminance < 0.4;
+    } else {
+        // Unreadable (not mapped yet): the window stays on its own colour for now.
+        window->setNeedsDisplayInRect(graphics::Rect(0, 0, window->frame().width(), window->frame().height()));
+    }
+    // The tray's colours come with the same news.
+    if (const auto colour = foregroundColor(); colour != m_reportedForeground) {
+        m_reportedForeground = colour;
+        if (onAppearanceChanged)
+            onAppearanceChanged();
+    }
+}
+
+std::optional<graphics::Color> StatusItem::foregroundColor() const
+{
+    if (m_placement != Placement::Tray)
+        return std::nullopt;
+    if (const auto color = m_bar.m_tray->foregroundColor())
+        return graphics::Color::rgb(color->red / 255.0, color->green / 255.0, color->blue / 255.0, 1.0);
+    if (m_darkBackdrop.value_or(false))
+        return graphics::Color::rgb(0.94, 0.94, 0.94, 1.0);
+    return std::nullopt;
 }
 
 void StatusItem::setHostWindow(QWindow* window)
@@ -298,7 +351,11 @@ x11::PixelSize StatusItem::wantedPixels() const
 {
     const double ratio = pixelRatio();
     const int height = m_panelThickness > 0 ? m_panelThickness : int(std::ceil(m_window->height() * ratio));
-    return {int(std::ceil(wantedWidth() * ratio)), height};
+    int width = int(std::ceil(wantedWidth() * ratio));
+    // In a slot the tray keeps, the icon takes all of it.
+    if (m_slotFromTray)
+        width = std::max(width, m_slotWidth);
+    return {width, height};
 }
 
 void StatusItem::followPanel()
@@ -315,7 +372,16 @@ void StatusItem::followPanel()
     const auto icon = m_bar.m_tray->globalRect();
     const int border = icon ? std::max(0, across ? icon->y - panel->rect.y : icon->x - panel->rect.x) : 0;
     const int barThickness = across ? panel->rect.height : panel->rect.width;
-    const int thickness = std::clamp(barThickness - 2 * border, kMinimumSlot, kMaximumSlot);
+    int thickness = std::clamp(barThickness - 2 * border, kMinimumSlot, kMaximumSlot);
+    // A tray that keeps a slot of its own, smaller than our window (xfce4-panel), decides:
+    // from then on the item fits that slot and asks for no more.
+    const x11::PixelSize slot = panel->slot;
+    if (icon && slot.width > 0 && slot.height > 0 && (icon->width > slot.width || icon->height > slot.height))
+        m_slotFromTray = true;
+    if (m_slotFromTray && slot.width > 0 && slot.height > 0) {
+        thickness = across ? slot.height : slot.width;
+        m_slotWidth = across ? slot.width : slot.height;
+    }
     if (thickness == m_panelThickness)
         return;
     m_panelThickness = thickness;
@@ -393,6 +459,9 @@ void StatusItem::trayChanged(bool hasManager)
         return;
     if (hasManager) {
         // A first tray, or one that restarted: the window stands in the strip now.
+        m_panelThickness = 0;
+        m_slotFromTray = false;
+        m_slotWidth = 0;
         if (!showDocked(wantedPixels()))
             return;
         foundation::SystemLog::write(QStringLiteral("status bar: docked in the tray"));
@@ -419,6 +488,7 @@ void StatusItem::checkWhileSettling()
     for (const double delay : {0.1, 0.3, 1.0}) {
         m_settleChecks.push_back(foundation::Timer::singleShot(delay, [this](foundation::Timer&) {
             followPanel();
+            refreshBackdrop();
             refreshGranted();
             checkForMove();
         }));

@@ -6,6 +6,7 @@
 // the primary screen's work area instead, and moves into a tray as soon as one appears.
 // The item asks for a slot as thick as the bar holding the tray.
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Weak.h"
@@ -101,6 +102,12 @@ public:
     // may call it each frame too.
     void checkForMove();
 
+    // The colour the tray asks its icons to draw in; else, on a bar read to be dark behind
+    // an icon without an alpha channel, a light one; none: the theme's.
+    std::optional<graphics::Color> foregroundColor() const;
+    // The foreground colour may have changed.
+    std::function<void()> onAppearanceChanged;
+
     // The item's rectangle changed (the tray rearranged, or the item moved between
     // tray and strip).
     std::function<void()> onDidMove;
@@ -119,6 +126,7 @@ private:
     x11::PixelSize wantedPixels() const;
     void refreshGranted();
     void followPanel();
+    void refreshBackdrop();
     void checkWhileSettling();
     void trayChanged(bool hasManager);
     void hostWindowDestroyed();
@@ -133,6 +141,10 @@ private:
     Placement m_placement = Placement::None;
     double m_granted = 0;
     int m_panelThickness = 0; // the bar's thickness in pixels, once a tray's panel is known
+    bool m_slotFromTray = false; // the tray keeps its own slot size
+    int m_slotWidth = 0;
+    std::optional<bool> m_darkBackdrop;
+    std::optional<graphics::Color> m_reportedForeground;
     std::optional<graphics::Rect> m_lastRect;
     std::vector<std::unique_ptr<foundation::Timer>> m_settleChecks;
 };

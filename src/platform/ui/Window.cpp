@@ -138,6 +138,8 @@ public:
                 painter.setClipRegion(region);
                 painter.setCompositionMode(QPainter::CompositionMode_Source);
                 painter.fillRect(all, m_owner.m_backgroundColor.toQColor());
+                if (!m_owner.m_backdrop.isNull())
+                    painter.drawImage(QRectF(all), m_owner.m_backdrop);
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
                 if (View* content = m_owner.m_contentView)
                     layers::Renderer::render(painter, content->layer(), size.height(), dirtyUp);
@@ -766,6 +768,14 @@ void Window::nativeFocusChanged(bool active)
 void Window::setBackgroundColor(const graphics::Color& color)
 {
     m_backgroundColor = color;
+    setNeedsDisplayInRect(Rect(0, 0, m_frame.width(), m_frame.height()));
+}
+
+void Window::setBackdrop(const QImage& image)
+{
+    if (image.isNull() && m_backdrop.isNull())
+        return;
+    m_backdrop = image;
     setNeedsDisplayInRect(Rect(0, 0, m_frame.width(), m_frame.height()));
 }
 

@@ -139,6 +139,10 @@ public:
     void setBackgroundColor(const graphics::Color& color);
     bool isOpaque() const { return m_opaque; }
     void setOpaque(bool opaque);
+    // Pixels painted over the background colour and under the content, stretched to the
+    // window (what lies behind a docked icon without an alpha channel); null for none.
+    const QImage& backdrop() const { return m_backdrop; }
+    void setBackdrop(const QImage& image);
     bool hasShadow() const { return m_hasShadow; }
     void setHasShadow(bool hasShadow) { m_hasShadow = hasShadow; }
 
@@ -242,6 +246,7 @@ private:
     std::vector<graphics::Rect> m_dirty;
     std::vector<graphics::Rect> m_lastRepainted;
     graphics::Color m_backgroundColor = graphics::Color::white();
+    QImage m_backdrop;
     MouseEvent m_currentMouseEvent;
     QString m_title;
     QString m_identifier;

@@ -14,6 +14,8 @@ struct TrayPanel {
     enum class Side { Top, Bottom, Left, Right };
     PixelRect rect;
     std::optional<Side> strut;
+    // The window the tray embeds ours in: the slot it keeps for the icon.
+    PixelSize slot;
     bool operator==(const TrayPanel&) const = default;
 };
 
@@ -34,6 +36,12 @@ public:
     virtual bool dock(WindowId window, PixelSize wanted) = 0;
     // Tells the tray the size we now want (size hints); it may ignore them.
     virtual void setWantedSize(PixelSize wanted) = 0;
+    // The icons' foreground colour the tray sets (_NET_SYSTEM_TRAY_COLORS), if it does.
+    virtual std::optional<RgbColor> foregroundColor() const = 0;
+    // Without an alpha visual: makes the docked window show its parent's background
+    // (ParentRelative) and reads those pixels now; empty when they cannot be read.
+    virtual PixelImage parentBackground() = 0;
+
     // Forgets the docked window; it is not unmapped here.
     virtual void undock() = 0;
     virtual std::optional<WindowId> dockedWindow() const = 0;
@@ -50,6 +58,8 @@ public:
     std::function<void(bool hasManager)> onManagerChanged;
     // The tray moved or resized the docked window.
     std::function<void()> onGeometryChanged;
+    // The tray redrew behind the docked window (it exposed it) or changed its colours.
+    std::function<void()> onBackgroundChanged;
 };
 
 // The tray of the X display Qt is connected to, or one that never has a manager
@@ -68,9 +78,14 @@ public:
     std::optional<PixelSize> grantedSize() const override;
     std::optional<PixelRect> globalRect() const override;
     std::optional<TrayPanel> panel() const override { return m_docked ? m_panel : std::nullopt; }
+    std::optional<RgbColor> foregroundColor() const override { return m_foreground; }
+    PixelImage parentBackground() override { return m_docked ? m_background : PixelImage(); }
 
     // Test controls.
     void setPanel(std::optional<TrayPanel> panel) { m_panel = panel; }
+    // Both run onBackgroundChanged.
+    void setForegroundColor(std::optional<RgbColor> color);
+    void setBackground(PixelImage background);
     void setManager(bool present);           // runs onManagerChanged
     void setAlphaVisual(bool alpha) { m_alpha = alpha; }
     void grant(PixelRect rect);              // runs onGeometryChanged
@@ -85,6 +100,8 @@ private:
     std::optional<WindowId> m_docked;
     std::optional<PixelRect> m_rect;
     std::optional<TrayPanel> m_panel;
+    std::optional<RgbColor> m_foreground;
+    PixelImage m_background;
     PixelSize m_wanted;
     int m_dockRequests = 0;
 };

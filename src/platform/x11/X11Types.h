@@ -32,6 +32,22 @@ struct PixelRect {
 
 using PixelRects = std::vector<PixelRect>;
 
+// 8 bits a channel.
+struct RgbColor {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const RgbColor&) const = default;
+};
+
+// Opaque pixels, 0xffRRGGBB, row by row from the top.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool isEmpty() const { return width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * std::size_t(height); }
+};
+
 // Modifier keys as the keyboard holds them now.
 struct ModifierState {
     bool shift = false;

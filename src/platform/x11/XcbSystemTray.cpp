@@ -126,6 +126,12 @@ public:
             std::free(tree);
             if (parent == XCB_WINDOW_NONE || parent == root)
                 break;
+            if (depth == 0) {
+                if (auto* socket = xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr)) {
+                    panel.slot = PixelSize{socket->width, socket->height};
+                    std::free(socket);
+                }
+            }
             window = parent;
             outermost = parent;
             if (!panel.strut)
@@ -146,6 +152,60 @@ public:
         std::free(origin);
         std::free(geometry);
         return out;
+    }
+
+    std::optional<RgbColor> foregroundColor() const override
+    {
+        xcb_connection_t* c = connection();
+        if (!c || !hasManager())
+            return std::nullopt;
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, m_manager, atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 0, 12), nullptr);
+        std::optional<RgbColor> color;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+            // Sixteen bits a channel: foreground, error, warning, success.
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            color = RgbColor{int((v[0] & 0xffff) >> 8), int((v[1] & 0xffff) >> 8), int((v[2] & 0xffff) >> 8)};
+        }
+        std::free(reply);
+        return color;
+    }
+
+    PixelImage parentBackground() override
+    {
+        xcb_connection_t* c = connection();
+        PixelImage image;
+        if (!c || m_window == XCB_WINDOW_NONE)
+            return image;
+        const uint32_t parentRelative[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE};
+        xcb_change_window_attributes(c, m_window, XCB_CW_BACK_PIXMAP, parentRelative);
+        // The server paints the parent's background into the window; read it back before
+        // anything of ours is drawn over it.
+        xcb_clear_area(c, 0, m_window, 0, 0, 0, 0);
+        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, m_window), nullptr);
+        if (!geometry)
+            return image;
+        const int width = geometry->width;
+        const int height = geometry->height;
+        const int depth = geometry->depth;
+        std::free(geometry);
+        auto* reply = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+            nullptr);
+        if (!reply)
+            return image;
+        // Only the common layout: 24 or 32 bits deep, 32 bits a pixel, in the client's order.
+        const int length = xcb_get_image_data_length(reply);
+        if ((depth == 24 || depth == 32) && length >= width * height * 4) {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+            image.width = width;
+            image.height = height;
+            image.pixels.reserve(std::size_t(width) * std::size_t(height));
+            for (int i = 0; i < width * height; ++i)
+                image.pixels.push_back(0xff000000u | (data[i] & 0x00ffffffu));
+        }
+        std::free(reply);
+        return image;
     }
 
 private:
@@ -190,7 +250,7 @@ private:
         std::free(reply);
         if (m_manager != XCB_WINDOW_NONE) {
             // Its DestroyNotify tells us the tray went away.
-            const uint32_t values[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+            const uint32_t values[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
             xcb_change_window_attributes(c, m_manager, XCB_CW_EVENT_MASK, values);
             xcb_flush(c);
         }
@@ -266,6 +326,21 @@ private:
                 onGeometryChanged();
             break;
         }
+        case XCB_EXPOSE: {
+            const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+            // The tray cleared our window to redraw what lies behind it; the last part of a
+            // series is enough.
+            if (expose.window == m_window && m_window != XCB_WINDOW_NONE && expose.count == 0 && onBackgroundChanged)
+                onBackgroundChanged();
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (property.window == m_manager && m_manager != XCB_WINDOW_NONE
+                && property.atom == atom("_NET_SYSTEM_TRAY_COLORS") && onBackgroundChanged)
+                onBackgroundChanged();
+            break;
+        }
         case XCB_REPARENT_NOTIFY: {
             const auto& reparent = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
             if (reparent.window == m_window && m_window != XCB_WINDOW_NONE && onGeometryChanged)
@@ -296,6 +371,8 @@ public:
     std::optional<PixelSize> grantedSize() const override { return std::nullopt; }
     std::optional<PixelRect> globalRect() const override { return std::nullopt; }
     std::optional<TrayPanel> panel() const override { return std::nullopt; }
+    std::optional<RgbColor> foregroundColor() const override { return std::nullopt; }
+    PixelImage parentBackground() override { return {}; }
 };
 
 } // namespace
@@ -339,6 +416,20 @@ std::optional<PixelRect> FakeSystemTray::globalRect() const
     if (!m_docked)
         return std::nullopt;
     return m_rect;
+}
+
+void FakeSystemTray::setForegroundColor(std::optional<RgbColor> color)
+{
+    m_foreground = color;
+    if (onBackgroundChanged)
+        onBackgroundChanged();
+}
+
+void FakeSystemTray::setBackground(PixelImage background)
+{
+    m_background = std::move(background);
+    if (onBackgroundChanged)
+        onBackgroundChanged();
 }
 
 void FakeSystemTray::setManager(bool present)

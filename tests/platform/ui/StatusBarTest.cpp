@@ -207,6 +207,14 @@ TEST_F(StatusBarTest, AsksForASlotAsThickAsTheBar)
         tray->grant(PixelRect{c.panel.rect.x + c.border, c.panel.rect.y + c.border, 24, 22});
         EXPECT_EQ(tray->wantedSize(), (PixelSize{24, c.height})) << c.panel.rect.height;
     }
+    // A tray that keeps a smaller slot of its own than the window it was given a moment
+    // ago: the item fits the slot from then on.
+    platform::x11::TrayPanel fixed{{0, 0, 1920, 27}, Side::Top, PixelSize{26, 22}};
+    tray->setPanel(fixed);
+    tray->grant(PixelRect{1783, 2, 24, 23});
+    EXPECT_EQ(tray->wantedSize(), (PixelSize{26, 22})) << "the whole slot";
+    tray->grant(PixelRect{1783, 2, 26, 22});
+    EXPECT_EQ(tray->wantedSize(), (PixelSize{26, 22})) << "and stays there";
 }
 
 TEST_F(StatusBarTest, TheStripStandsInTheWorkAreaBelowATopPanel)
@@ -276,6 +284,61 @@ TEST_F(DockedWindowTest, FrameFollowsTheItemAndMovesArePostedOnce)
     EXPECT_FALSE(docked.isPlacedBySystem());
     EXPECT_FALSE(docked.isVisible());
     EXPECT_FALSE(tray->dockedWindow());
+}
+
+// Without an alpha visual the icon stands on the bar's own background, read from behind
+// it, and draws light on a dark bar; a tray's own colours come first; with an alpha visual
+// the window is transparent and has no backdrop.
+TEST_F(DockedWindowTest, StandsOnTheBarsBackgroundInTheTraysColours)
+{
+    auto pixels = [](std::uint32_t colour) {
+        return platform::x11::PixelImage{24, 22, std::vector<std::uint32_t>(24 * 22, colour)};
+    };
+    struct Case {
+        const char* what;
+        bool alpha;
+        std::optional<platform::x11::RgbColor> trayColour;
+        std::uint32_t bar;
+        std::optional<platform::graphics::Color> glyph;
+        bool backdrop;
+    };
+    const auto light = platform::graphics::Color::rgb(0.94, 0.94, 0.94);
+    const Case cases[] = {
+        {"a black bar", false, std::nullopt, 0xff000000u, light, true},
+        {"a light bar: the theme's colour", false, std::nullopt, 0xffdcdad5u, std::nullopt, true},
+        {"the tray's colour wins", false, platform::x11::RgbColor{255, 0, 0}, 0xff000000u,
+         platform::graphics::Color::rgb(1, 0, 0), true},
+        {"an alpha visual: transparent, the tray's colour", true, platform::x11::RgbColor{238, 238, 238}, 0xff353535u,
+         platform::graphics::Color::rgb(238 / 255.0, 238 / 255.0, 238 / 255.0), false},
+        {"an alpha visual, no colours: the theme's", true, std::nullopt, 0xff353535u, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tray->setManager(true);
+        tray->setAlphaVisual(c.alpha);
+        auto item = bar->statusItem(StatusItem::variableLength);
+        Window docked(Rect(0, 0, 24, 22), WindowStyle::borderless);
+        docked.setContentView(std::make_unique<View>(Rect(0, 0, 24, 22)));
+        int changes = 0;
+        item->onAppearanceChanged = [&] { ++changes; };
+        item->setWindow(&docked);
+        tray->grant(PixelRect{1800, 1, 24, 22});
+        tray->setForegroundColor(c.trayColour);
+        tray->setBackground(pixels(c.bar));
+        EXPECT_EQ(docked.isOpaque(), !c.alpha);
+        EXPECT_EQ(item->foregroundColor(), c.glyph);
+        EXPECT_EQ(!docked.backdrop().isNull(), c.backdrop);
+        if (c.backdrop) {
+            EXPECT_EQ(docked.backdrop().size(), QSize(24, 22));
+            EXPECT_EQ(docked.backdrop().pixel(3, 3), c.bar);
+        }
+        if (!c.trayColour && c.glyph)
+            EXPECT_EQ(changes, 1) << "a dark bar changes the glyph's colour once";
+        item->setWindow(nullptr);
+        tray->setBackground({});
+        tray->setForegroundColor(std::nullopt);
+        tray->setManager(false);
+    }
 }
 
 TEST_F(DockedWindowTest, WithoutATrayTheWindowStandsInTheStrip)
