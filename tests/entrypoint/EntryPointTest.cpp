@@ -168,6 +168,18 @@ TEST_F(Instances, ASecondStartSaysSoAndLeavesEveryFileToTheFirst)
         before = now;
     }
 
+    // A first start makes its folders for the user alone, and each file in them.
+    auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    for (const char* kind : {"config", "data", "state"}) {
+        const QDir folder(dir.filePath(QStringLiteral("%1/io.tessaly.Quillory").arg(QLatin1String(kind))));
+        EXPECT_EQ(modeOf(folder.path()), 0700) << folder.path().toStdString();
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+            EXPECT_EQ(modeOf(folder.filePath(name)), 0600) << name.toStdString();
+    }
+
     const Run second = run(QStringLiteral(QUILLORY_BINARY));
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out, "Quillory is already running\n");

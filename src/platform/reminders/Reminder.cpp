@@ -264,7 +264,7 @@ QList<QByteArray> ourAlarm(const Alarm& alarm, const QString& title, const std::
 {
     QList<QByteArray> lines{"BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:" + alarmText(title),
                             "TRIGGER;VALUE=DATE-TIME:" + stamp(*alarm.absoluteDate)};
-    if (due && *due == *alarm.absoluteDate)
+    if (due && due->toSecsSinceEpoch() == alarm.absoluteDate->toSecsSinceEpoch())
         lines << QByteArray(kOurAlarmMarker) + ":" + stamp(*due);
     lines << "END:VALARM";
     return lines;
@@ -453,7 +453,19 @@ QByteArray serialize(const Reminder& r, const QDateTime& now, const QByteArray* 
     // Compared with what was read: alarms another program changed since stay theirs.
     const auto before = fresh ? std::nullopt : fileAlarms(baseText);
     const std::vector<Alarm> wanted = r.alarms.value_or(std::vector<Alarm>{});
-    if (before.value_or(std::vector<Alarm>{}) != wanted) {
+    // Files keep whole seconds.
+    auto sameAlarms = [](const std::vector<Alarm>& a, const std::vector<Alarm>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].relativeOffset != b[i].relativeOffset || bool(a[i].absoluteDate) != bool(b[i].absoluteDate))
+                return false;
+            if (a[i].absoluteDate && a[i].absoluteDate->toSecsSinceEpoch() != b[i].absoluteDate->toSecsSinceEpoch())
+                return false;
+        }
+        return true;
+    };
+    if (!sameAlarms(before.value_or(std::vector<Alarm>{}), wanted)) {
         auto blocks = doc.alarms();
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
             doc.removeLines(it->first, it->second);

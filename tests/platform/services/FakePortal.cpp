@@ -28,6 +28,7 @@ void FakeSettings::removeValue(const QString& key)
 QDBusVariant FakeSettings::Read(const QString& nameSpace, const QString& key)
 {
     QMutexLocker lock(&m_mutex);
+    ++m_reads;
     if (nameSpace != DesktopAppearance::appearanceNamespace || !m_values.contains(key)) {
         sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
         return {};

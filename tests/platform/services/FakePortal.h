@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace testsupport {
@@ -20,6 +21,8 @@ class FakeSettings : public QObject, protected QDBusContext {
 public:
     void setValue(const QString& key, const QVariant& value);
     void removeValue(const QString& key);
+    // How many reads reached it, answered or not.
+    int readCount() const { return m_reads.load(); }
 
 public slots:
     QDBusVariant Read(const QString& nameSpace, const QString& key);
@@ -27,6 +30,7 @@ public slots:
 private:
     QMutex m_mutex;
     QMap<QString, QVariant> m_values;
+    std::atomic<int> m_reads{0};
 };
 
 // A bus connection of its own serving FakeSettings; `ownsPortalName` claims the

@@ -1,0 +1,64 @@
+// The action menu's "About Quillory" to the settings window's first painted frame: the
+// controller, its view built and laid out, the window centred, shown and painted. The
+// first opening in the process (fonts and artwork loaded) and later ones. Headless.
+#include "platform/ui/Window.h"
+#include "settings/QLRSettingsWindowController.h"
+#include "timerlist/MenuActions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+void openAndPaint(quillory::MenuActions& actions)
+{
+    actions.showSettingsWindow();
+    platform::ui::Window* window = actions.settingsWindowController()->window();
+    window->displayIfNeeded();
+    benchmark::DoNotOptimize(window->lastRepaintedRect());
+}
+
+void BM_FirstSettingsWindow(benchmark::State& state)
+{
+    quillory::MenuActions actions;
+    for (auto _ : state)
+        openAndPaint(actions);
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_FirstSettingsWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LaterSettingsWindow(benchmark::State& state)
+{
+    quillory::MenuActions actions;
+    openAndPaint(actions);
+    for (auto _ : state) {
+        openAndPaint(actions);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaterSettingsWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quillory-bench-XXXXXX"));
+    const QByteArray root = home.path().toUtf8();
+    ::setenv("HOME", root.constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    ::setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
