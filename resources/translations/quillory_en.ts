@@ -39,5 +39,10 @@
         <source>Go to System Preferences &gt; Security &amp; Privacy &gt; Privacy &gt; Reminders to give Quillory access to Reminders.</source>
         <translation>Choose “Allow Access…” to give Quillory access to Reminders.</translation>
     </message>
+    <message>
+        <source>FEEDBACK_USER_LIKED_TEXT</source>
+        <translation>We are glad you like Quillory!
+Tell your friends, or leave a rating.</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "settings/QLRSettingsViewController.h"
 
+#include "settings/FeedbackViewController.h"
+
 #include "core/DefaultsManager.h"
 #include "core/QuilloryInfo.h"
 #include "core/Storyboards.h"
@@ -154,6 +156,24 @@ QLRSettingsViewController::QLRSettingsViewController(Environment environment)
 
 QLRSettingsViewController::~QLRSettingsViewController() = default;
 
+void QLRSettingsViewController::addFeedbackPage()
+{
+    ui::ViewController& child = addChildViewController(std::make_unique<FeedbackViewController>());
+    m_feedbackViewController = static_cast<FeedbackViewController*>(&child);
+    ui::View& root = view();
+    ui::View& page = root.addSubview(m_feedbackViewController->takeView());
+    page.setTranslatesAutoresizingMaskIntoConstraints(false);
+    m_settingsToBottom->setActive(false);
+    for (const auto& constraint : {
+             page.widthAnchor().constraintEqualToConstant(FeedbackViewController::width),
+             page.heightAnchor().constraintEqualToConstant(FeedbackViewController::height),
+             page.centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+             page.topAnchor().constraintEqualTo(m_settingsStackView->bottomAnchor(), 15),
+             page.bottomAnchor().constraintEqualTo(m_bottomView->topAnchor(), -15),
+         })
+        constraint->setActive(true);
+}
+
 void QLRSettingsViewController::viewDidLoad()
 {
     QLRViewController::viewDidLoad();
@@ -188,6 +208,7 @@ void QLRSettingsViewController::viewDidLoad()
     m_unplaced.clear();
 
     setupConstraints();
+    addFeedbackPage();
 
     root.layer().setBackgroundColor(Color::white());
     m_bottomView->layer().setBackgroundColor(darkBand);

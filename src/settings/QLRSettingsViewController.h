@@ -18,6 +18,8 @@ class Defaults;
 
 namespace quillory {
 
+class FeedbackViewController;
+
 // The content of the settings window: the icon beside the name and version, the
 // "Preferences" heading over three check boxes, and the dark band of contact links. Its
 // look is fixed and light, whatever the desktop's theme.
@@ -53,6 +55,9 @@ public:
     // The 15 points between the check boxes and the band: a page placed between them
     // replaces this constraint with its own.
     const platform::ui::ConstraintRef& settingsToBottomViewConstraint() const { return m_settingsToBottom; }
+    // The feedback page, a child controller between the check boxes and the band, 15
+    // points from each.
+    FeedbackViewController& feedbackViewController() const { return *m_feedbackViewController; }
 
     // Actions; the check-box ones ignore a sender that is not a check box.
     void toggleOpenAtLogin(platform::ui::Button& sender);
@@ -75,6 +80,7 @@ public:
 
 private:
     void setupConstraints();
+    void addFeedbackPage();
 
     platform::foundation::Defaults& m_defaults;
     QuillorySettings& m_settings;
@@ -106,6 +112,7 @@ private:
     platform::ui::StackView* m_emailStackView = nullptr;
     platform::ui::StackView* m_bottomLinksStackView = nullptr;
     platform::ui::ConstraintRef m_settingsToBottom;
+    FeedbackViewController* m_feedbackViewController = nullptr;
     int m_handling = 0;
     std::vector<std::function<void()>> m_whenIdle;
 

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "core/QuilloryInfo.h"
+#include "settings/FeedbackViewController.h"
 #include "model/StoreNotifications.h"
 #include "platform/foundation/Bundle.h"
 #include "support/ScriptedAlerts.h"
@@ -113,7 +114,12 @@ TEST_F(SettingsTest, TheWindowIsFixedAndTheContentLaidOutAsItsRulesSay)
     EXPECT_EQ(band.x(), 0);
     EXPECT_EQ(band.y(), 0);
     EXPECT_EQ(band.width(), 398);
-    EXPECT_DOUBLE_EQ(settings.minY() - band.maxY(), 15);
+    // The feedback page between the check boxes and the band, 15 points from each.
+    const Rect page = inRoot(view, view.feedbackViewController().view());
+    EXPECT_DOUBLE_EQ(settings.minY() - page.maxY(), 15);
+    EXPECT_DOUBLE_EQ(page.minY() - band.maxY(), 15);
+    EXPECT_DOUBLE_EQ(page.midX(), 199) << "the page centred";
+    EXPECT_EQ(view.feedbackViewController().parentViewController(), &view);
     const Rect links = inRoot(view, view.bottomLinksStackView());
     EXPECT_DOUBLE_EQ(band.maxY() - links.maxY(), 14);
     EXPECT_DOUBLE_EQ(links.minY() - band.minY(), 15);

@@ -50,9 +50,18 @@ void Label::setMaximumNumberOfLines(int lines)
     setNeedsDisplay();
 }
 
+namespace {
+// QTextLayout breaks lines only at U+2028; a text's own line feeds mean the same here.
+QString withLineBreaks(QString text)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+} // namespace
+
 Size Label::wrappedSize(double width) const
 {
-    QTextLayout layout(m_text.string(), m_font.toQFont());
+    QTextLayout layout(withLineBreaks(m_text.string()), m_font.toQFont());
     layout.setFormats(m_text.formats(m_font, m_color));
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -94,7 +103,7 @@ void Label::draw(graphics::DrawingContext& context, const Rect& dirtyRect)
     }
     TextAlignment alignment = m_alignment == TextAlignment::Natural ? (rtl ? TextAlignment::Right : TextAlignment::Left) : m_alignment;
     context.drawYDown(bounds(), [&](QPainter& painter, const QRectF& local) {
-        QTextLayout layout(m_text.string(), m_font.toQFont());
+        QTextLayout layout(withLineBreaks(m_text.string()), m_font.toQFont());
         layout.setFormats(m_text.formats(m_font, m_color));
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);

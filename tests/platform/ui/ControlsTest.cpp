@@ -112,6 +112,12 @@ TEST(LabelTest, OneClippedLineOrSeveralWrapped)
     label.setMaximumNumberOfLines(0);
     EXPECT_GT(label.intrinsicContentSize().height, oneLine * 1.5) << "wraps to more lines at half the width";
     EXPECT_FALSE(label.acceptsFirstResponder());
+
+    // A line feed of the text starts a new line, also where the width would hold both.
+    Label twoLines("Feedback\nTell us", Rect(0, 0, 400, 10));
+    twoLines.setMaximumNumberOfLines(0);
+    EXPECT_GT(twoLines.intrinsicContentSize().height, oneLine * 1.5);
+    EXPECT_EQ(twoLines.stringValue(), QStringLiteral("Feedback\nTell us")) << "the text as set";
 }
 
 TEST(ImageViewTest, TemplateImageIsDrawnInTheTint)
