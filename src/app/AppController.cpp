@@ -269,20 +269,25 @@ void AppController::setEnableCountdownInMenuBar(bool enable)
 {
     QLR_LOG(enable ? QStringLiteral("true") : QStringLiteral("false"));
     m_enableCountdownInMenuBar = enable;
+    // The countdown held before may be the one whose tick brought us here: it stops at
+    // once, hears and tells nothing more, and goes on the next turn.
+    if (std::unique_ptr<MenubarCountdownController> old = std::move(m_menubarCountdownController)) {
+        old->destroy();
+        old->setDelegate(nullptr);
+        old->setDataSource(nullptr);
+        platform::foundation::deleteLater(std::move(old));
+    }
     if (enable) {
         auto countdown = std::make_unique<MenubarCountdownController>();
         countdown->setDataSource(this);
         countdown->setDelegate(this);
         m_menubarCountdownController = std::move(countdown);
-        return;
-    }
-    if (m_menubarCountdownController) {
-        m_menubarCountdownController->destroy();
-        m_menubarCountdownController.reset();
-    }
-    if (m_statusItemViewManager) {
+    } else if (m_statusItemViewManager) {
         m_statusItemViewManager->setTitle(QString());
-        m_statusItemViewManager->setShowTitle(false);
+    }
+    // Last: setting the title shows the field.
+    if (m_statusItemViewManager) {
+        m_statusItemViewManager->setShowTitle(enable);
         fitStatusItemToContent();
     }
 }
@@ -388,6 +393,15 @@ void AppController::quilloryControllerWillCreateReminder(QuilloryController&)
     QLR_LOG(QString());
     if (m_menubarCountdownController)
         m_menubarCountdownController->setFetchDataFromDataSource(false);
+}
+
+void AppController::quilloryControllerDidEndWithoutReminder(QuilloryController&)
+{
+    QLR_LOG(QString());
+    if (m_menubarCountdownController) {
+        m_menubarCountdownController->setFetchDataFromDataSource(true);
+        m_menubarCountdownController->checkToStartCountdown();
+    }
 }
 
 void AppController::quickDescriptionDidSaveDescription(QuickDescriptionWindowController&, const QString& text)

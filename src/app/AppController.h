@@ -100,6 +100,8 @@ public:
     void quilloryControllerDidCreateReminderWithTitle(QuilloryController& sender, const QString& title,
                                                       const QDateTime& startDate, const QDateTime& dueDate) override;
     void quilloryControllerWillCreateReminder(QuilloryController& sender) override;
+    // Counting goes on (fetching again) when the gesture made no timer.
+    void quilloryControllerDidEndWithoutReminder(QuilloryController& sender) override;
     void quickDescriptionDidSaveDescription(QuickDescriptionWindowController& sender, const QString& text) override;
     void quickDescriptionDidCancelReminder(QuickDescriptionWindowController& sender) override;
     void quickDescriptionWillDismiss(QuickDescriptionWindowController& sender) override;

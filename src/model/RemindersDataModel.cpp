@@ -3,6 +3,9 @@
 #include "model/RemindersDataSource.h"
 #include "model/RemindersAccess.h"
 #include "model/StoreNotifications.h"
+#include "platform/reminders/SyncConfig.h"
+
+#include <QDir>
 #include "platform/foundation/NotificationCenter.h"
 
 namespace quillory {
@@ -13,7 +16,18 @@ std::unique_ptr<platform::reminders::EventStore> RemindersDataModel::makeUserEve
     using platform::reminders::Source;
     EventStore::Options options;
     const QString root = EventStore::defaultRoot();
-    options.sources.push_back({Source{QStringLiteral("local"), QStringLiteral("On this computer"), Source::Type::Local}, root});
+    const auto synced = platform::reminders::SyncConfig::syncedFolders();
+    // The root is a synced account itself when the sync tool keeps it.
+    bool rootSynced = false;
+    for (const auto& folder : synced)
+        rootSynced = rootSynced || folder.path == QDir::cleanPath(root);
+    options.sources.push_back({Source{QStringLiteral("local"), QStringLiteral("On this computer"),
+                                      rootSynced ? Source::Type::Synced : Source::Type::Local},
+                               root});
+    for (const auto& folder : synced)
+        if (folder.path != QDir::cleanPath(root))
+            options.sources.push_back({Source{QStringLiteral("synced-") + folder.name, folder.name, Source::Type::Synced},
+                                       folder.path});
     options.authority = std::make_unique<RemindersAccess>(root);
     return std::make_unique<EventStore>(std::move(options));
 }

@@ -45,6 +45,11 @@ void PanelWindowController::didMouseUp(const ui::MouseEvent& event, std::functio
     m_panelViewController->didMouseUp(event, std::move(completion));
 }
 
+bool PanelWindowController::ignoresRelease() const
+{
+    return m_panelViewController->mouseDownUpCounter() != 1;
+}
+
 std::optional<QDateTime> PanelWindowController::deliveryDate() const
 {
     return m_panelViewController->deliveryDate();

@@ -30,6 +30,7 @@ public:
     void didMouseDragged(const platform::ui::MouseEvent& event) override;
     void showWindowAndStartDrag() override;
     void didMouseUp(const platform::ui::MouseEvent& event, std::function<void()> completion) override;
+    bool ignoresRelease() const override;
     std::optional<QDateTime> deliveryDate() const override;
     bool cancelTimer() const override;
     platform::ui::Window* panelWindow() override { return m_window.get(); }

@@ -62,6 +62,12 @@ void QuilloryController::didMouseUp(const platform::ui::MouseEvent& event)
     if (m_delegate)
         m_delegate->quilloryControllerWillCreateReminder(*this);
     const unsigned gesture = m_liveGesture;
+    if (m_panel->ignoresRelease()) {
+        m_panel->didMouseUp(event, {});
+        if (m_delegate)
+            m_delegate->quilloryControllerDidEndWithoutReminder(*this);
+        return;
+    }
     auto outcome = std::make_shared<Outcome>();
     std::weak_ptr<QuilloryController*> weak = m_alive;
     m_panel->didMouseUp(event, [weak, gesture, startDate, outcome] {
@@ -98,6 +104,8 @@ void QuilloryController::complete(unsigned gesture, const QDateTime& startDate, 
         if (m_quickDescription)
             m_retired.push_back(std::move(m_quickDescription));
         m_quickDescription = std::move(next);
+    } else if (m_delegate) {
+        m_delegate->quilloryControllerDidEndWithoutReminder(*this);
     }
     // Only the latest gesture's completion takes the panel down.
     if (gesture == m_liveGesture) {

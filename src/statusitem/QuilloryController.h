@@ -29,6 +29,9 @@ public:
                                                               const QDateTime& startDate, const QDateTime& dueDate)
         = 0;
     virtual void quilloryControllerWillCreateReminder(QuilloryController& sender) = 0;
+    // A gesture that had announced a timer ended without one (a short or cancelled drag,
+    // or a release the panel ignored after Escape).
+    virtual void quilloryControllerDidEndWithoutReminder(QuilloryController&) {}
 };
 
 // What the coordinator needs of the drag panel: the gesture's events, its window and
@@ -41,6 +44,9 @@ public:
     virtual void didMouseDragged(const platform::ui::MouseEvent& event) = 0;
     virtual void showWindowAndStartDrag() = 0;
     virtual void didMouseUp(const platform::ui::MouseEvent& event, std::function<void()> completion) = 0;
+    // True when the next release would be ignored (Escape already ended the drag): no
+    // completion follows it.
+    virtual bool ignoresRelease() const { return false; }
     virtual std::optional<QDateTime> deliveryDate() const = 0;
     virtual bool cancelTimer() const = 0;
     // The full-screen panel window, if it loaded.

@@ -8,6 +8,7 @@
 #include "statusitem/TextLabelView.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace quillory {
 
@@ -44,7 +45,6 @@ TextLabelView& StatusItemViewManager::textField()
         auto field = std::make_unique<TextLabelView>();
         field->setIdentifier(QStringLiteral("CountdownTextField"));
         field->setFont(Font::menuBar());
-        field->setAlignment(platform::ui::TextAlignment::Right);
         m_textField = &addSubview(std::move(field));
     }
     return *m_textField;
@@ -113,6 +113,7 @@ AttributedString StatusItemViewManager::attributedCountdownText(const QString& t
 {
     platform::ui::TextAttributes attributes;
     attributes.font = Font::menuBar();
+    attributes.paragraph = platform::graphics::ParagraphStyle{platform::graphics::TextAlignment::Right, 19.0};
     AttributedString text(title, attributes);
     if (m_highlighted)
         text.setForegroundColor(Color::white(), 0, text.length());
@@ -132,6 +133,24 @@ double StatusItemViewManager::measuredWidth(const AttributedString& text)
 
 double StatusItemViewManager::stableWidth(const AttributedString& text)
 {
+    // The width depends on where the digits stand, not on their values: one answer per
+    // digit pattern and fonts, so a tick measures nothing.
+    QString key = text.string();
+    for (auto& c : key)
+        if (c.isDigit())
+            c = QLatin1Char('0');
+    for (const auto& run : text.runs())
+        key += QStringLiteral("|%1:%2:%3").arg(run.start).arg(run.length).arg(run.attributes.font ? run.attributes.font->toQFont().toString() : QString());
+    static std::unordered_map<QString, double> cache;
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second;
+    if (cache.size() > 64)
+        cache.clear();
+    return cache[key] = measureStableWidth(text);
+}
+
+double StatusItemViewManager::measureStableWidth(const AttributedString& text)
+{
     auto withDigit = [&](QChar digit) {
         QString s = text.string();
         for (auto& c : s)
@@ -139,12 +158,8 @@ double StatusItemViewManager::stableWidth(const AttributedString& text)
                 c = digit;
         // Same length, so every run keeps its range.
         AttributedString replaced(s);
-        for (const auto& run : text.runs()) {
-            if (run.attributes.foregroundColor)
-                replaced.setForegroundColor(*run.attributes.foregroundColor, run.start, run.length);
-            if (run.attributes.font)
-                replaced.setFont(*run.attributes.font, run.start, run.length);
-        }
+        for (const auto& run : text.runs())
+            replaced.setAttributes(run.attributes, run.start, run.length);
         return replaced;
     };
     QChar widest = QLatin1Char('1');

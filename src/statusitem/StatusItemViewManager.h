@@ -39,12 +39,16 @@ public:
 
     virtual void forceDisableHighlight();
 
-    // The countdown text as shown: right aligned, menu-bar font, white while highlighted.
+    // The countdown text as shown: menu-bar font, a right-aligned paragraph at least 19
+    // points high, white while highlighted.
     platform::ui::AttributedString attributedCountdownText(const QString& title) const;
     // The width a one-line field needs to show `text` uncut, in whole points.
     static double measuredWidth(const platform::ui::AttributedString& text);
-    // The width of `text` with every digit replaced by the widest one.
+    // The width of `text` with every digit replaced by the widest one, remembered by the
+    // text's digit pattern and fonts.
     static double stableWidth(const platform::ui::AttributedString& text);
+    // The same, measured every time.
+    static double measureStableWidth(const platform::ui::AttributedString& text);
 
     // The icon's width beside a slot of `height` points.
     static double iconWidthForHeight(double height);

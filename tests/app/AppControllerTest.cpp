@@ -464,3 +464,97 @@ TEST_F(AppTest, TheCountdownPausesWhileATimerIsBeingMade)
     clock.advance(1);
     EXPECT_EQ(app->statusItemViewManager().title(), "19s");
 }
+
+// A gesture that makes no timer lets the paused countdown go on at once.
+TEST_F(AppTest, AGestureWithoutATimerResumesTheCountdown)
+{
+    struct Case {
+        const char* what;
+        double below;
+        bool escape;
+        bool fetchingRightAfter;
+    } cases[] = {
+        {"40 points below", 40, false, true},
+        {"sideways", 0, false, true},
+        {"after Escape", 200, true, true},
+        {"200 below: a timer, fetching waits for the store", 200, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeStore = true;
+        launch();
+        settings.setShowCountdownInMenubar(true);
+        app->dataModel().addTimer(QStringLiteral("tea"), clock.now(), clock.now().addSecs(3600));
+        clock.runPosted();
+        MenubarCountdownController& countdown = *app->menubarCountdownController();
+        press();
+        drag();
+        panel->dragTo(c.below, clock.now().addSecs(600));
+        panel->escaped = c.escape;
+        // The store does not report the new timer yet.
+        fake->reportChanges = false;
+        release();
+        if (!c.escape)
+            EXPECT_FALSE(countdown.fetchDataFromDataSource()) << "paused until the oval is home";
+        clock.advance(0.3);
+        EXPECT_EQ(countdown.fetchDataFromDataSource(), c.fetchingRightAfter);
+        EXPECT_EQ(fake->numberOfTimers(), c.fetchingRightAfter ? 1 : 2);
+        fake->reportChanges = true;
+        fake->changed();
+        clock.runPosted();
+        EXPECT_TRUE(countdown.fetchDataFromDataSource()) << "the store's report";
+        clock.advance(1);
+        app.reset();
+        clock.runPosted();
+    }
+}
+
+TEST_F(AppTest, AfterACancelledDragThePassingDateMovesOnToTheNextTimer)
+{
+    fakeStore = true;
+    launch();
+    settings.setShowCountdownInMenubar(true);
+    app->dataModel().addTimer(QStringLiteral("soon"), clock.now(), clock.now().addSecs(10));
+    app->dataModel().addTimer(QStringLiteral("later"), clock.now(), clock.now().addSecs(7200));
+    clock.runPosted();
+    ASSERT_EQ(app->statusItemViewManager().title(), "10s");
+    press();
+    drag();
+    panel->dragTo(20, clock.now().addSecs(600));
+    release();
+    clock.advance(0.3);
+    fake->calls.clear();
+    clock.advance(11);
+    clock.runPosted();
+    clock.advance(1);
+    EXPECT_EQ(fake->calls.count("sortTimers"), 1) << "one date-did-go-past";
+    EXPECT_EQ(app->statusItemViewManager().title(), "1h 59m");
+}
+
+TEST_F(AppTest, ReplacingOrDroppingTheCountdownLeavesNoTickBehind)
+{
+    launch();
+    app->dataModel().addTimer(QStringLiteral("tea"), clock.now(), clock.now().addSecs(600));
+    clock.runPosted();
+    app->setEnableCountdownInMenuBar(true);
+    app->setEnableCountdownInMenuBar(true);
+    app->setEnableCountdownInMenuBar(false);
+    app->statusItemViewManager().setShowTitle(false);
+    int written = 0;
+    const QString before = app->statusItemViewManager().title();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1);
+        clock.runPosted();
+        written += app->statusItemViewManager().title() != before || app->statusItemViewManager().showTitle();
+    }
+    EXPECT_EQ(written, 0) << "no title written";
+    EXPECT_EQ(app->menubarCountdownController(), nullptr);
+}
+
+TEST_F(AppTest, SwitchingTheCountdownOnShowsTheTitle)
+{
+    launch();
+    app->statusItemViewManager().setShowTitle(false);
+    app->setEnableCountdownInMenuBar(true);
+    EXPECT_TRUE(app->statusItemViewManager().showTitle()) << "before any tick";
+}

@@ -144,9 +144,11 @@ public:
         });
     }
 
+    // False holds the store's reports back (a store that has not answered yet).
+    bool reportChanges = true;
     void changed()
     {
-        if (storeDelegate)
+        if (storeDelegate && reportChanges)
             storeDelegate->dataModelDidChange(*this);
     }
 };

@@ -7,6 +7,9 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "support/ManualClockFixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <future>
@@ -143,4 +146,40 @@ TEST_F(RemindersDataModelTest, WithoutADelegateAFetchIsNotPassedOn)
     settle();
     EXPECT_EQ(delegate.changes, 0);
     EXPECT_EQ(model->numberOfTimers(), 1);
+}
+
+TEST_F(RemindersDataModelTest, TheUsersStoreHasTheRootAndTheFoldersTheSyncToolKeeps)
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString root = m_dir.path() + "/tasks";
+    const QString other = m_dir.path() + "/work";
+    auto write = [](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(config + "/io.tessaly.Quillory/reminders.conf", "root=" + root.toUtf8() + "\n");
+    write(config + "/io.tessaly.Quillory/reminders-access", "granted\n");
+    QByteArray sync;
+    for (const auto& [name, path] : {std::pair{"mine", root}, std::pair{"office", other}})
+        sync += QByteArray("[pair ") + name + "]\na = \"" + name + "_local\"\nb = \"" + name + "_remote\"\n"
+                "collections = [\"from a\", \"from b\"]\n[storage " + name + "_local]\ntype = \"filesystem\"\n"
+                "path = \"" + path.toUtf8() + "\"\nfileext = \".ics\"\n[storage " + name + "_remote]\ntype = \"caldav\"\n";
+    write(config + "/vdirsyncer/config", sync);
+    ASSERT_TRUE(QDir().mkpath(other + "/shared-list"));
+
+    model = std::make_unique<RemindersDataModel>();
+    settle();
+    auto& store = model->remindersManager().eventStore();
+    ASSERT_TRUE(store.hasAccess());
+    const auto sources = store.sources();
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].type, Source::Type::Synced) << "the root is kept by the sync tool";
+    EXPECT_EQ(sources[1].type, Source::Type::Synced);
+    EXPECT_EQ(store.defaultCalendarForNewReminders()->identifier, "shared-list");
+    EXPECT_TRUE(QFileInfo(root).isDir());
+    model.reset();
+    for (const char* f : {"/io.tessaly.Quillory/reminders.conf", "/io.tessaly.Quillory/reminders-access", "/vdirsyncer/config"})
+        QFile::remove(config + f);
 }

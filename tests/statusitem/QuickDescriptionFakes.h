@@ -52,6 +52,8 @@ public:
     platform::ui::View* icon = nullptr;
     std::optional<QDateTime> date;
     bool cancel = true;
+    // Escape ended the drag: the real panel ignores the release that follows.
+    bool escaped = false;
     QStringList calls;
 
     FakePanel()
@@ -72,12 +74,16 @@ public:
         calls << "down";
         date.reset();
         cancel = true;
+        escaped = false;
     }
     void didMouseDragged(const platform::ui::MouseEvent&) override { calls << "dragged"; }
     void showWindowAndStartDrag() override { calls << "show"; }
+    bool ignoresRelease() const override { return escaped; }
     void didMouseUp(const platform::ui::MouseEvent&, std::function<void()> completion) override
     {
         calls << "up";
+        if (escaped)
+            return;
         // The oval slides home and springs out before the completion runs.
         platform::foundation::MainQueue::asyncAfter(0.3, std::move(completion));
     }

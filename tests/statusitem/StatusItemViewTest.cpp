@@ -5,8 +5,11 @@
 
 #include "platform/ui/Pointer.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/TextDrawing.h"
 #include "platform/ui/Window.h"
 #include "support/ManualClockFixture.h"
+
+#include <QImage>
 
 #include <vector>
 
@@ -246,3 +249,51 @@ TEST(StatusItemMeasureTest, MeasuringEndsForAnyText)
 }
 
 } // namespace
+
+TEST_F(StatusItemViewTest, TheCountdownTextIsARightAlignedParagraphAtLeast19High)
+{
+    StatusItemViewManager container;
+    const platform::ui::AttributedString text = container.attributedCountdownText(QStringLiteral("5m"));
+    const auto paragraph = text.attributesAt(0).paragraph;
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(paragraph->alignment, platform::graphics::TextAlignment::Right);
+    EXPECT_EQ(paragraph->minimumLineHeight, 19.0);
+
+    // The paragraph, not the field, puts the text at the right end of a wide field.
+    quillory::TextLabelView field(platform::graphics::Rect(0, 0, 120, 22));
+    field.setFont(platform::graphics::Font::menuBar());
+    field.setAttributedStringValue(text);
+    const QImage image = field.renderToImage(1.0);
+    int left = 0, right = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 128)
+                (x < 60 ? left : right) += 1;
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 10);
+
+    // A small font still takes a 19-point line.
+    platform::ui::TextAttributes small;
+    small.font = platform::graphics::Font::system(8);
+    small.paragraph = platform::graphics::ParagraphStyle{platform::graphics::TextAlignment::Right, 19.0};
+    EXPECT_GE(platform::ui::TextLine::measure(platform::ui::AttributedString(QStringLiteral("5m"), small),
+                                              platform::graphics::Font::system(8))
+                  .height,
+              19.0);
+}
+
+TEST_F(StatusItemViewTest, TheRememberedStableWidthIsTheMeasuredOne)
+{
+    StatusItemViewManager container;
+    for (const char* title : {"1h 11m", "8h 48m", "59s", "5s", "1h 5m", "10h 0m", "1h 11m"}) {
+        for (bool highlighted : {false, true}) {
+            container.setHighlighted(highlighted);
+            const auto text = container.attributedCountdownText(QString::fromLatin1(title));
+            EXPECT_EQ(StatusItemViewManager::stableWidth(text), StatusItemViewManager::measureStableWidth(text))
+                << title << (highlighted ? " highlighted" : "");
+        }
+    }
+    EXPECT_LT(StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("5s"))),
+              StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("59s"))))
+        << "another digit pattern, another width";
+}

@@ -413,10 +413,11 @@ struct EventStore::Impl {
     void answerAccess(AccessAuthority::Answer answer, const AccessCompletion& completion)
     {
         bool granted = answer.granted && !answer.error;
-        // Our own folders are made; a sync tool's are its own. One that cannot be made
-        // leaves nothing to read or write: no access.
+        // The root and our own folders are made; a sync tool's are its own. One that
+        // cannot be made leaves nothing to read or write: no access.
         for (const SourceFolder& s : sources) {
-            if (granted && s.source.type == Source::Type::Local && !QDir().mkpath(s.path)) {
+            const bool ours = s.source.type == Source::Type::Local || &s == &sources.front(); // the root
+            if (granted && ours && !QDir().mkpath(s.path)) {
                 answer.error = error(WriteFailed, QStringLiteral("The reminders folder could not be created."), s.path);
                 granted = false;
             }

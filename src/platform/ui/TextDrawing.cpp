@@ -2,7 +2,9 @@
 
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace platform::ui {
 
@@ -20,6 +22,12 @@ void layOut(QTextLayout& layout)
     layout.endLayout();
 }
 
+// The paragraph style of the text's first character, if it has one.
+std::optional<graphics::ParagraphStyle> paragraphOf(const AttributedString& text)
+{
+    return text.isEmpty() ? std::nullopt : text.attributesAt(0).paragraph;
+}
+
 } // namespace
 
 graphics::Size TextLine::measure(const AttributedString& text, const graphics::Font& font)
@@ -30,7 +38,9 @@ graphics::Size TextLine::measure(const AttributedString& text, const graphics::F
     layout.setFormats(text.formats(font, graphics::Color::black()));
     layOut(layout);
     const QTextLine line = layout.lineAt(0);
-    return {std::ceil(line.naturalTextWidth()), std::ceil(std::max(line.height(), font.lineHeight()))};
+    const auto paragraph = paragraphOf(text);
+    const double minimum = paragraph ? paragraph->minimumLineHeight : 0;
+    return {std::ceil(line.naturalTextWidth()), std::ceil(std::max({line.height(), font.lineHeight(), minimum}))};
 }
 
 void TextLine::draw(graphics::DrawingContext& context, const graphics::Rect& rect, const AttributedString& text,
@@ -44,6 +54,18 @@ void TextLine::draw(graphics::DrawingContext& context, const graphics::Rect& rec
     const QTextLine line = layout.lineAt(0);
     const double width = line.naturalTextWidth();
     const double height = line.height();
+    // The text's own paragraph style decides over the field's alignment; a taller
+    // minimum line adds its room above the text.
+    const auto paragraph = paragraphOf(text);
+    if (paragraph && paragraph->alignment != graphics::TextAlignment::Natural) {
+        switch (paragraph->alignment) {
+        case graphics::TextAlignment::Left: alignment = TextAlignment::Left; break;
+        case graphics::TextAlignment::Right: alignment = TextAlignment::Right; break;
+        case graphics::TextAlignment::Center: alignment = TextAlignment::Center; break;
+        case graphics::TextAlignment::Natural: break;
+        }
+    }
+    const double lineBox = std::max(height, paragraph ? paragraph->minimumLineHeight : 0.0);
     if (alignment == TextAlignment::Natural)
         alignment = rightToLeft ? TextAlignment::Right : TextAlignment::Left;
     context.drawYDown(rect, [&](QPainter& painter, const QRectF& local) {
@@ -52,7 +74,7 @@ void TextLine::draw(graphics::DrawingContext& context, const graphics::Rect& rec
             x = local.right() - width;
         else if (alignment == TextAlignment::Center)
             x = local.left() + (local.width() - width) / 2;
-        const double y = local.top() + (local.height() - height) / 2;
+        const double y = local.top() + (local.height() - lineBox) / 2 + (lineBox - height);
         painter.save();
         painter.setClipRect(local, Qt::IntersectClip);
         painter.setPen(color.toQColor());
