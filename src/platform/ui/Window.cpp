@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/QtCoordinates.h"
 #include "platform/layers/Renderer.h"
@@ -98,7 +99,12 @@ struct Window::ResponderState {
 // The Qt side: one QWindow with its backing store; every event goes to the owner.
 class Window::Host : public QWindow {
 public:
-    explicit Host(ui::Window& owner) : m_owner(owner), m_store(this) {}
+    explicit Host(ui::Window& owner) : m_owner(owner) {}
+
+    // A hidden window holds no pixels: the store goes at order-out and the first paint
+    // after the next show makes it again.
+    void releaseBackingStore() { m_store.reset(); }
+    bool hasBackingStore() const { return bool(m_store); }
 
     // Repaints `dirtyUp` (y-up window coordinates; empty = everything).
     void paint(const std::vector<Rect>& dirtyUp)
@@ -108,8 +114,10 @@ public:
         const QSize size = this->size();
         if (size.isEmpty())
             return;
-        if (m_store.size() != size)
-            m_store.resize(size);
+        if (!m_store)
+            m_store = std::make_unique<QBackingStore>(this);
+        if (m_store->size() != size)
+            m_store->resize(size);
         const QtCoordinates local(size.height());
         const QRect all(QPoint(0, 0), size);
         QRegion region;
@@ -123,8 +131,8 @@ public:
         }
         if (region.isEmpty())
             return;
-        m_store.beginPaint(region);
-        if (QPaintDevice* device = m_store.paintDevice()) {
+        m_store->beginPaint(region);
+        if (QPaintDevice* device = m_store->paintDevice()) {
             {
                 QPainter painter(device);
                 painter.setClipRegion(region);
@@ -147,8 +155,8 @@ public:
                 hooks->windowDidPaint(m_owner, quintptr(winId()), pixels, repainted);
             }
         }
-        m_store.endPaint();
-        m_store.flush(region);
+        m_store->endPaint();
+        m_store->flush(region);
     }
 
 protected:
@@ -321,7 +329,7 @@ private:
     }
 
     ui::Window& m_owner;
-    QBackingStore m_store;
+    std::unique_ptr<QBackingStore> m_store;
 };
 
 // Construction ------------------------------------------------------------------------
@@ -688,6 +696,21 @@ void Window::orderOut()
     m_host->hide();
     if (WindowSystemHooks* hooks = hooksRef())
         hooks->windowDidHide(*this, nativeWindowId());
+    // What only drawing needs goes until the next show (a full-screen panel's store
+    // alone is 8 MiB).
+    m_host->releaseBackingStore();
+    if (m_contentView)
+        m_contentView->layer().releaseRasterizedImages();
+    foundation::releaseFreeMemorySoon();
+}
+
+bool Window::holdsDrawingMemory() const
+{
+    const std::function<bool(const layers::Layer&)> keeps = [&keeps](const layers::Layer& l) {
+        return l.hasRasterizedImage()
+               || std::any_of(l.sublayers().begin(), l.sublayers().end(), [&](const auto& s) { return keeps(*s); });
+    };
+    return m_host->hasBackingStore() || (m_contentView && keeps(m_contentView->layer()));
 }
 
 void Window::close()
