@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,7 +45,7 @@ private:
 };
 
 // Makes a Touch Bar's items when it first needs them.
-class TouchBarDelegate : public virtual Weakable {
+class TouchBarDelegate : public virtual foundation::Weakable {
 public:
     ~TouchBarDelegate() override = default;
     // None for an identifier it does not know.
@@ -72,7 +72,7 @@ public:
     TouchBarItem* itemForIdentifier(const QString& identifier);
 
 private:
-    WeakRef<TouchBarDelegate> m_delegate;
+    foundation::WeakRef<TouchBarDelegate> m_delegate;
     QString m_customizationIdentifier;
     QStringList m_defaultItemIdentifiers;
     std::map<QString, std::unique_ptr<TouchBarItem>> m_items;
