@@ -186,6 +186,16 @@ bool Desktop::startTray()
     return true;
 }
 
+bool Desktop::startTray(const QString& program, const QStringList& arguments)
+{
+    m_tray = launch(program, arguments);
+    if (!m_tray || !waitForProbe(QStringLiteral("tray=1"))) {
+        m_error = QStringLiteral("%1 did not take the tray selection").arg(program);
+        return false;
+    }
+    return true;
+}
+
 void Desktop::stopTray()
 {
     stop(m_tray);

@@ -30,6 +30,8 @@ public:
     // False (with the reason in error()) when a piece did not come up in time.
     bool start();
     bool startTray();
+    // Another tray: `program` with `arguments`, up once it owns the tray selection.
+    bool startTray(const QString& program, const QStringList& arguments);
     void stopTray();
     bool startCompositor();
     // A private session bus and dunst on it, reading `dunstConfig`, as the notification
