@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <QWindow>
@@ -44,9 +43,9 @@ std::vector<Window*>& liveWindows()
     return windows;
 }
 
-WeakRef<Window>& keyWindowRef()
+foundation::WeakRef<Window>& keyWindowRef()
 {
-    static WeakRef<Window> key;
+    static foundation::WeakRef<Window> key;
     return key;
 }
 
@@ -61,15 +60,6 @@ bool panelsAsWindows()
 {
     const char* value = std::getenv("QUILLORY_PANELS_AS_WINDOWS");
     return value && *value && std::string(value) != "0";
-}
-
-// Screen space: y-up from the first screen's lower left.
-QtCoordinates screenSpace()
-{
-    const auto screens = QGuiApplication::screens();
-    if (screens.isEmpty())
-        return QtCoordinates(QRectF());
-    return QtCoordinates(QRectF(screens.first()->geometry()));
 }
 
 // QWindow's own "no maximum".
@@ -91,9 +81,9 @@ double now() { return foundation::Clock::current().monotonic(); }
 } // namespace
 
 struct Window::ResponderState {
-    WeakRef<Responder> firstResponder;
-    WeakRef<View> mouseDownView;
-    WeakRef<View> rightMouseDownView;
+    foundation::WeakRef<Responder> firstResponder;
+    foundation::WeakRef<View> mouseDownView;
+    foundation::WeakRef<View> rightMouseDownView;
 };
 
 // The Qt side: one QWindow with its backing store; every event goes to the owner.
@@ -173,7 +163,7 @@ protected:
             // A placed window hears its frame from the placer: Qt's idea of where a
             // docked window is goes stale when the tray moves.
             if (isVisible() && !m_owner.m_placedBySystem)
-                m_owner.nativeGeometryChanged(screenSpace().fromQt(QRectF(geometry())));
+                m_owner.nativeGeometryChanged(Screens::fromQtGlobal(QRectF(geometry())));
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -244,7 +234,7 @@ private:
         event.window = &m_owner;
         event.timestamp = now();
         event.locationInWindow = QtCoordinates(height()).fromQt(qt->position());
-        event.locationOnScreen = screenSpace().fromQt(qt->globalPosition());
+        event.locationOnScreen = Screens::fromQtGlobal(qt->globalPosition());
         event.modifiers = ModifierFlags::fromQt(int(qt->modifiers()));
         return event;
     }
@@ -342,7 +332,7 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask)
     , m_responders(std::make_unique<ResponderState>())
 {
     liveWindows().push_back(this);
-    m_host->setGeometry(screenSpace().toQt(contentRect).toAlignedRect());
+    m_host->setGeometry(Screens::toQtGlobal(contentRect).toAlignedRect());
     static bool watchingFocus = false;
     if (!watchingFocus) {
         watchingFocus = true;
@@ -491,7 +481,7 @@ void Window::setFrame(const Rect& frame)
     const Rect old = m_frame;
     m_frame = frame;
     if (!m_placedBySystem)
-        m_host->setGeometry(screenSpace().toQt(frame).toAlignedRect());
+        m_host->setGeometry(Screens::toQtGlobal(frame).toAlignedRect());
     frameDidChange(old);
 }
 
@@ -512,18 +502,9 @@ void Window::center()
 {
     // On the main screen (the one with the status item), within its work area.
     const std::optional<Screen> main = Screens::main();
-    Rect area;
-    if (main) {
-        area = main->frame;
-        for (QScreen* screen : QGuiApplication::screens()) {
-            if (screen->name() == main->name && screenSpace().fromQt(QRectF(screen->geometry())) == main->frame)
-                area = screenSpace().fromQt(QRectF(screen->availableGeometry()));
-        }
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screenSpace().fromQt(QRectF(screen->availableGeometry()));
-    } else {
+    if (!main)
         return;
-    }
+    const Rect area = main->visibleFrame;
     const double x = area.x() + (area.width() - m_frame.width()) / 2;
     // A little above the middle: a third of the free height above, two thirds below.
     const double y = area.y() + (area.height() - m_frame.height()) * 2.0 / 3.0;
@@ -666,7 +647,7 @@ void Window::orderFront()
         m_contentViewController->viewAppearing();
     if (m_contentView)
         m_contentView->layoutSubtreeIfNeeded();
-    m_host->setGeometry(screenSpace().toQt(m_frame).toAlignedRect());
+    m_host->setGeometry(Screens::toQtGlobal(m_frame).toAlignedRect());
     m_host->show();
     m_host->raise();
     if (WindowSystemHooks* hooks = hooksRef())
@@ -974,7 +955,7 @@ void Window::updateTrackingAreas(const MouseEvent& event, bool pointerInside, bo
     if (!m_contentView)
         return;
     struct Item {
-        WeakRef<View> view;
+        foundation::WeakRef<View> view;
         TrackingArea* area;
         bool inside;
     };
