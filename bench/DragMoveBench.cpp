@@ -11,6 +11,7 @@
 #include "platform/layers/Renderer.h"
 #include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/Pointer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 #include <QGuiApplication>
@@ -41,7 +42,9 @@ static long g_moves = 0;
     return area;
 }
 
-static void BM_DragMove(benchmark::State& state)
+// One drag: `shaped` without a compositor; the bar at the top of the screen, or at the
+// bottom (`bottom`), where the same drag runs upwards.
+static void runDrag(benchmark::State& state, bool shaped, double step, bool bottom)
 {
     platform::foundation::ManualClock clock;
     platform::foundation::ScopedClock clockScope(clock);
@@ -49,8 +52,10 @@ static void BM_DragMove(benchmark::State& state)
     platform::ui::ScopedPointer pointerScope(pointer);
     const Rect screen(0, 0, 1920, 1080);
     MainScreen::ScopedSource screenScope([screen] { return std::optional<Rect>(screen); });
+    platform::ui::FakeScreenSource screens;
+    screens.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("screen")}};
+    platform::ui::ScopedScreenSource screensScope(screens);
 
-    const bool shaped = state.range(0) == 1;
     auto compositor = std::make_unique<platform::x11::FakeCompositor>();
     compositor->active = !shaped;
     auto shaper = std::make_unique<platform::x11::FakeWindowShaper>();
@@ -60,7 +65,9 @@ static void BM_DragMove(benchmark::State& state)
                                            std::make_unique<platform::x11::FakeKeyboard>());
     platform::ui::Window::setSystemHooks(&hooks);
 
-    const Rect item(1800, 1058, 21, 22);
+    const Rect item = bottom ? Rect(1800, 0, 21, 22) : Rect(1800, 1058, 21, 22);
+    // Away from the bar: down from the top, up from the bottom.
+    const double away = bottom ? 1.0 : -1.0;
     platform::ui::Window statusWindow(item, platform::ui::WindowStyle::borderless);
     statusWindow.setContentView(std::make_unique<StatusItemViewManager>(Rect(0, 0, 21, 22)));
     auto* container = static_cast<StatusItemViewManager*>(statusWindow.contentView());
@@ -82,25 +89,43 @@ static void BM_DragMove(benchmark::State& state)
     clock.advance(2.0);
     platform::ui::MouseEvent drag;
     drag.type = platform::ui::MouseEvent::Type::LeftMouseDragged;
-    pointer.position = item.center() + Point(-300, -400);
+    pointer.position = item.center() + Point(-300, 400 * away);
     panel->didMouseDragged(drag);
     panelWindow.displayIfNeeded();
 
     double area = 0;
     int i = 0;
-    const double step = double(state.range(1));
     for (auto _ : state) {
         // A move as the pointer reports them.
         const double d = step * (i % 40);
-        area += moveOnce(pointer, item.center() + Point(-300 - d, -400 - d), *panel, drag, panelWindow);
+        area += moveOnce(pointer, item.center() + Point(-300 - d, (400 + d) * away), *panel, drag, panelWindow);
         ++i;
     }
     state.counters["repaintedPixelsPerMove"] = benchmark::Counter(area / std::max(1, i));
     state.counters["screenPixels"] = 1920.0 * 1080.0;
     const auto id = platform::x11::WindowId(panelWindow.nativeWindowId());
     state.counters["shapeRects"] = shapes->visible.count(id) ? double(shapes->visible[id].size()) : 0.0;
+    state.counters["popoverShown"] = panel->cancelTimer() ? 0.0 : 1.0;
     platform::ui::Window::setSystemHooks(nullptr);
 }
+
+static void BM_DragMove(benchmark::State& state)
+{
+    runDrag(state, state.range(0) == 1, double(state.range(1)), false);
+}
+
+// The same drag from a bar at the bottom of the screen; it should cost what it costs
+// from the top.
+static void BM_DragMoveFromTheBottom(benchmark::State& state)
+{
+    runDrag(state, state.range(0) == 1, double(state.range(1)), true);
+}
+BENCHMARK(BM_DragMoveFromTheBottom)
+    ->ArgsProduct({{0, 1}, {1, 12}})
+    ->ArgNames({"shaped", "step"})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_DragMove)
     ->ArgsProduct({{0, 1}, {1, 12}})
     ->ArgNames({"shaped", "step"})
