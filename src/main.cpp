@@ -22,6 +22,12 @@ int main(int argc, char** argv)
     // made private before anything is written into them.
     quillory::tidyProgramFolders();
 
+    // Qt waits for the X server (a round trip) before painting again over pixels it
+    // last flushed through shared memory: with the countdown repainting the same few
+    // pixels every second, that is two more wake-ups a second. Our repaints are small;
+    // sent over the connection they need no wait.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     quillory::installTranslations();

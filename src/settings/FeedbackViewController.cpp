@@ -348,7 +348,7 @@ void FeedbackViewController::fadeOutExecuteClosureFadeInViews(const std::vector<
                                                                 std::function<void()> closure)
 {
     // Views are held weakly: the page may lose one before the fade ends.
-    std::vector<platform::ui::WeakRef<View>> weakViews(views.begin(), views.end());
+    std::vector<platform::foundation::WeakRef<View>> weakViews(views.begin(), views.end());
     std::weak_ptr<FeedbackViewController*> weak = m_alive;
     fadeViews(views, false, [weak, weakViews, closure = std::move(closure)] {
         auto alive = weak.lock();

@@ -5,7 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SharingServicePicker.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "toolkit/ToolkitViews.h"
 
 #include <QString>
@@ -112,10 +112,10 @@ private:
                    const platform::layers::Animation& animation) const;
 
     std::unique_ptr<platform::ui::SharingServicePicker> m_picker;
-    platform::ui::WeakRef<platform::ui::View> m_iconView;
-    platform::ui::WeakRef<platform::ui::Button> m_leftButton;
-    platform::ui::WeakRef<platform::ui::Button> m_rightButton;
-    platform::ui::WeakRef<platform::ui::Label> m_feedbackLabel;
+    platform::foundation::WeakRef<platform::ui::View> m_iconView;
+    platform::foundation::WeakRef<platform::ui::Button> m_leftButton;
+    platform::foundation::WeakRef<platform::ui::Button> m_rightButton;
+    platform::foundation::WeakRef<platform::ui::Label> m_feedbackLabel;
     std::shared_ptr<platform::layers::ShapeLayer> m_heartLayer;
     std::shared_ptr<platform::layers::ShapeLayer> m_leftHeartLayer;
     std::shared_ptr<platform::layers::ShapeLayer> m_rightHeartLayer;

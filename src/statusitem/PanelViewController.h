@@ -4,7 +4,7 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "platform/ui/Window.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "statusitem/QuickDescriptionWindowController.h"
 
 #include <QDateTime>
@@ -38,7 +38,7 @@ public:
     void layout() override;
 
 private:
-    platform::ui::WeakRef<platform::ui::View> m_shadowView;
+    platform::foundation::WeakRef<platform::ui::View> m_shadowView;
 };
 
 // The content of the quick-description window: "Reminder created", the new timer's
@@ -93,15 +93,15 @@ public:
 private:
     void updateButtonTitle();
 
-    platform::ui::WeakRef<platform::ui::View> m_timerDisplayView;
-    platform::ui::WeakRef<platform::ui::TextField> m_descriptionTextField;
-    platform::ui::WeakRef<platform::ui::Button> m_saveButton;
-    platform::ui::WeakRef<QLRSeparatorView> m_topSeparatorView;
-    platform::ui::WeakRef<QLRSeparatorView> m_horizontalSeparatorView;
-    platform::ui::WeakRef<platform::ui::View> m_titleBarView;
-    platform::ui::WeakRef<TextLabelView> m_titleLabel;
-    platform::ui::WeakRef<VibrantView> m_quickDescriptionView;
-    platform::ui::WeakRef<platform::ui::View> m_shadowView;
+    platform::foundation::WeakRef<platform::ui::View> m_timerDisplayView;
+    platform::foundation::WeakRef<platform::ui::TextField> m_descriptionTextField;
+    platform::foundation::WeakRef<platform::ui::Button> m_saveButton;
+    platform::foundation::WeakRef<QLRSeparatorView> m_topSeparatorView;
+    platform::foundation::WeakRef<QLRSeparatorView> m_horizontalSeparatorView;
+    platform::foundation::WeakRef<platform::ui::View> m_titleBarView;
+    platform::foundation::WeakRef<TextLabelView> m_titleLabel;
+    platform::foundation::WeakRef<VibrantView> m_quickDescriptionView;
+    platform::foundation::WeakRef<platform::ui::View> m_shadowView;
     QuickDescriptionWindowController* m_windowController = nullptr;
     std::optional<QDateTime> m_date;
     TimerDisplayViewController* m_timerDisplayViewController = nullptr;

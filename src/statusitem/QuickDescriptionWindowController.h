@@ -2,7 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <QDateTime>
 #include <QString>
@@ -120,7 +120,7 @@ private:
     std::optional<QDateTime> m_date;
     double m_interval = 6.0;
     std::optional<platform::graphics::Rect> m_positioningRect;
-    platform::ui::WeakRef<platform::ui::View> m_positioningView;
+    platform::foundation::WeakRef<platform::ui::View> m_positioningView;
     std::unique_ptr<platform::foundation::Timer> m_tick;
     std::optional<QDateTime> m_countdownDate;
     std::function<void()> m_popOutCompletion;

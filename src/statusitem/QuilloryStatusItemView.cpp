@@ -37,7 +37,7 @@ void QuilloryStatusItemView::setStatusItem(platform::ui::StatusItem* item)
     m_statusItem = item;
     if (!item)
         return;
-    platform::ui::WeakRef<QuilloryStatusItemView> weak(this);
+    platform::foundation::WeakRef<QuilloryStatusItemView> weak(this);
     item->onAppearanceChanged = [weak, item] {
         if (auto* self = weak.get(); self && self->m_imageView && self->m_statusItem == item)
             self->m_imageView->setTint(item->foregroundColor());
@@ -85,7 +85,7 @@ void QuilloryStatusItemView::mouseDown(const MouseEvent& event)
         if (m_highlightTimer && m_highlightTimer->isValid())
             m_replacedHighlightTimers.push_back(std::move(m_highlightTimer));
         std::erase_if(m_replacedHighlightTimers, [](const auto& t) { return !t->isValid(); });
-        platform::ui::WeakRef<StatusItemViewManager> weak(container);
+        platform::foundation::WeakRef<StatusItemViewManager> weak(container);
         m_highlightTimer = platform::foundation::Timer::singleShot(0.3, [weak](platform::foundation::Timer&) {
             if (auto* c = weak.get())
                 c->forceDisableHighlight();

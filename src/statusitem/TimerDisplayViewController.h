@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <QDateTime>
 #include <QString>
@@ -41,9 +41,9 @@ public:
     void updateEmphasis();
 
 private:
-    platform::ui::WeakRef<TextLabelView> m_timerLabel;
-    platform::ui::WeakRef<TextLabelView> m_absoluteTimeLabel;
-    platform::ui::WeakRef<ClockView> m_clockView;
+    platform::foundation::WeakRef<TextLabelView> m_timerLabel;
+    platform::foundation::WeakRef<TextLabelView> m_absoluteTimeLabel;
+    platform::foundation::WeakRef<ClockView> m_clockView;
     std::optional<QDateTime> m_date;
     bool m_swapEmphasis = false;
 };

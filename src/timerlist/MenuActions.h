@@ -2,7 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <QDateTime>
 #include <QString>
@@ -146,15 +146,15 @@ private:
     std::unique_ptr<MenuActionsDelegate> m_delegate;
     TableViewController* m_tableViewController = nullptr;
     std::unique_ptr<platform::ui::Menu> m_actionMenu;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_deleteAllTimersMenuItem;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_deleteOverdueTimersMenuItem;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_preferencesMenuItem;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_quitQuilloryMenuItem;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_debugMenuItem;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_debugSeparator;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_screenshotMode;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_clearNSUserDefaultsMenuItem;
-    platform::ui::WeakRef<platform::ui::MenuItem> m_automaticRemovalTimeIntervalMenuItem;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_deleteAllTimersMenuItem;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_deleteOverdueTimersMenuItem;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_preferencesMenuItem;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_quitQuilloryMenuItem;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_debugMenuItem;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_debugSeparator;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_screenshotMode;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_clearNSUserDefaultsMenuItem;
+    platform::foundation::WeakRef<platform::ui::MenuItem> m_automaticRemovalTimeIntervalMenuItem;
     std::unique_ptr<QLRSettingsWindowController> m_settingsWindowController;
     platform::foundation::ObserverToken m_settingsWindowObserver;
 };

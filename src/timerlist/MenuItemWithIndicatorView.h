@@ -4,7 +4,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <memory>
 
@@ -40,8 +40,8 @@ private:
     void setHighlight(bool highlight);
     void applyAppearance();
 
-    platform::ui::WeakRef<platform::ui::View> m_indicatorView;
-    platform::ui::WeakRef<platform::ui::TextField> m_menuTitle;
+    platform::foundation::WeakRef<platform::ui::View> m_indicatorView;
+    platform::foundation::WeakRef<platform::ui::TextField> m_menuTitle;
     platform::graphics::Color m_indicatorColor =
         platform::graphics::Color::system(platform::graphics::SystemColor::SelectedMenuItem);
     platform::graphics::Color m_indicatorHighlightColor = platform::graphics::Color::white();

@@ -163,7 +163,7 @@ void TableCellView::mouseExited(const platform::ui::MouseEvent&)
     Button* button = removeButton();
     if (!button)
         return;
-    platform::ui::WeakRef<Button> weak(button);
+    platform::foundation::WeakRef<Button> weak(button);
     button->animateAlphaValue(0.0, m_animationDuration, platform::layers::TimingFunction::easeInEaseOut(),
         [weak](bool finished) {
             if (Button* b = weak.get(); b && finished)

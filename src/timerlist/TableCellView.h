@@ -6,7 +6,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TrackingArea.h"
 #include "platform/ui/View.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "toolkit/ClockView.h"
 #include "toolkit/ToolkitViews.h"
 
@@ -27,7 +27,7 @@ class TableCellView;
 
 // What a row of the timer list asks of the list. Held weakly by the rows: a row that
 // outlives the list (fading out, or torn down after it) asks nobody.
-class TableCellViewDelegate : public virtual platform::ui::Weakable {
+class TableCellViewDelegate : public virtual platform::foundation::Weakable {
 public:
     virtual ~TableCellViewDelegate() = default;
     // The row's remove button was pressed.
@@ -109,13 +109,13 @@ public:
 private:
     void layoutOutlets();
 
-    platform::ui::WeakRef<ClockView> m_clockView;
-    platform::ui::WeakRef<platform::ui::Label> m_timerLabel;
-    platform::ui::WeakRef<platform::ui::Label> m_absoluteTimeLabel;
-    platform::ui::WeakRef<platform::ui::Button> m_removeButton;
-    platform::ui::WeakRef<platform::ui::TextField> m_descriptionTextField;
-    platform::ui::WeakRef<QLRSeparatorView> m_separatorView;
-    platform::ui::WeakRef<TableCellViewDelegate> m_delegate;
+    platform::foundation::WeakRef<ClockView> m_clockView;
+    platform::foundation::WeakRef<platform::ui::Label> m_timerLabel;
+    platform::foundation::WeakRef<platform::ui::Label> m_absoluteTimeLabel;
+    platform::foundation::WeakRef<platform::ui::Button> m_removeButton;
+    platform::foundation::WeakRef<platform::ui::TextField> m_descriptionTextField;
+    platform::foundation::WeakRef<QLRSeparatorView> m_separatorView;
+    platform::foundation::WeakRef<TableCellViewDelegate> m_delegate;
     double m_animationDuration = animationDurationDefault;
     std::optional<TimerKey> m_representedTimer;
     std::optional<QString> m_objectValue;

@@ -8,7 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "timerlist/MenuActions.h"
 #include "timerlist/TableCellView.h"
 
@@ -132,15 +132,15 @@ private:
     TableViewControllerDelegate* m_delegate = nullptr;
     platform::data::ArrayController* m_arrayController = nullptr;
     std::unique_ptr<MenuActions> m_menuActions;
-    platform::ui::WeakRef<platform::ui::TableView> m_tableView;
-    platform::ui::WeakRef<platform::ui::View> m_scrollView;
-    platform::ui::WeakRef<platform::ui::View> m_layoutGuideFake;
-    platform::ui::WeakRef<platform::ui::View> m_emptyStateView;
-    platform::ui::WeakRef<platform::ui::Label> m_noTimersLabel;
-    platform::ui::WeakRef<platform::ui::View> m_titlebarView;
-    platform::ui::WeakRef<platform::ui::Label> m_titleLabel;
-    platform::ui::WeakRef<platform::ui::Button> m_addButton;
-    platform::ui::WeakRef<platform::ui::Button> m_actionButton;
+    platform::foundation::WeakRef<platform::ui::TableView> m_tableView;
+    platform::foundation::WeakRef<platform::ui::View> m_scrollView;
+    platform::foundation::WeakRef<platform::ui::View> m_layoutGuideFake;
+    platform::foundation::WeakRef<platform::ui::View> m_emptyStateView;
+    platform::foundation::WeakRef<platform::ui::Label> m_noTimersLabel;
+    platform::foundation::WeakRef<platform::ui::View> m_titlebarView;
+    platform::foundation::WeakRef<platform::ui::Label> m_titleLabel;
+    platform::foundation::WeakRef<platform::ui::Button> m_addButton;
+    platform::foundation::WeakRef<platform::ui::Button> m_actionButton;
     std::unique_ptr<platform::foundation::Timer> m_updateTimer;
     bool m_useAlternateRowColorsInTable = true;
     bool m_columnBound = false;

@@ -242,7 +242,7 @@ void QLRCheckBoxButton::updateCrossState()
     const double target = crossed ? 1.0 : 0.0;
     const QString& springKey = crossed ? scaleUp : scaleDown;
     // The two pairs start together: their begin times (0 and 0.5) are instants long past.
-    platform::ui::WeakRef<QLRCheckBoxButton> weakSelf(this);
+    platform::foundation::WeakRef<QLRCheckBoxButton> weakSelf(this);
     auto spring = [&] {
         auto animation = SpringAnimation::make(AnimatableProperty::Scale);
         animation->setBounciness(12);

@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "statusitem/QuilloryTutorialDelegate.h"
 #include "tutorial/SimulationAnimation.h"
 
@@ -80,7 +80,7 @@ private:
     bool m_finished = false;
     bool m_pointerHidden = false;
     std::unique_ptr<platform::ui::ImageView> m_ownedFakeMouseCursor;
-    platform::ui::WeakRef<platform::ui::ImageView> m_fakeMouseCursor;
+    platform::foundation::WeakRef<platform::ui::ImageView> m_fakeMouseCursor;
     std::unique_ptr<SimulationAnimation> m_simulation;
     std::shared_ptr<QuilloryTutorial*> m_alive;
 };

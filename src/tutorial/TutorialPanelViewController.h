@@ -2,7 +2,7 @@
 
 #include "platform/layers/Layer.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "statusitem/PanelViewController.h"
 
 #include <memory>
@@ -31,8 +31,8 @@ public:
     platform::layers::Layer& backdropLayer();
 
 private:
-    platform::ui::WeakRef<platform::ui::ImageView> m_arrowImageView;
-    platform::ui::WeakRef<platform::ui::Label> m_tutorialText;
+    platform::foundation::WeakRef<platform::ui::ImageView> m_arrowImageView;
+    platform::foundation::WeakRef<platform::ui::Label> m_tutorialText;
     platform::layers::LayerPtr m_backdropLayer;
 };
 

@@ -521,6 +521,50 @@ TEST_F(Store, ADamagedOrForeignStoreIsReportedStopsAndIsLeftAsItWas)
     }
 }
 
+// A store the program wrote, cut short at fifty points or with one byte's high bit
+// flipped at fifty places (which no valid file survives: it is never valid UTF-8):
+// every time the open reports the error and stops, and the file stays as it was.
+TEST_F(Store, AStoreCutShortOrWithAFlippedByteIsRefusedEveryTimeAndLeftAsItWas)
+{
+    open().addTimer(QStringLiteral("tea for two"), in(0), in(600));
+    model->addTimer(QStringLiteral("Tee f\u00fcr zwei \u2615 <&> \"quoted\""), in(0), in(900));
+    model->addTimer(QString(), in(-600), in(-60));
+    model.reset();
+    const QByteArray whole = storeBytes();
+    ASSERT_GT(whole.size(), 500);
+
+    std::vector<std::pair<QString, QByteArray>> damaged;
+    constexpr int points = 50;
+    // The last cut still leaves the closing tag without its ">".
+    const qsizetype lastCut = whole.lastIndexOf("</store>") + 7;
+    for (int i = 0; i < points; ++i) {
+        const qsizetype at = 1 + (lastCut - 1) * i / (points - 1);
+        damaged.emplace_back(QStringLiteral("cut at %1").arg(at), whole.left(at));
+    }
+    for (int i = 0; i < points; ++i) {
+        const qsizetype at = (whole.size() - 1) * i / (points - 1);
+        QByteArray flipped = whole;
+        flipped[at] = char(flipped[at] ^ 0x80);
+        damaged.emplace_back(QStringLiteral("high bit flipped at %1").arg(at), flipped);
+    }
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name.toStdString());
+        presenter.errors.clear();
+        QFile file(storePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+
+        EXPECT_THROW(open(), FatalStopped);
+
+        ASSERT_EQ(presenter.errors.size(), 1u);
+        ASSERT_TRUE(presenter.errors.front().underlying);
+        EXPECT_EQ(presenter.errors.front().underlying->domain, platform::data::XmlStore::errorDomain);
+        EXPECT_EQ(storeBytes(), bytes);
+        EXPECT_EQ(QDir(storeFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Quillory.storedata")});
+    }
+}
+
 TEST_F(Store, AStoreThatCannotBeOpenedStopsTheProgramWithAFailureStatus)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

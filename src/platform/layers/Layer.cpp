@@ -283,6 +283,18 @@ void Layer::setAppearance(std::optional<graphics::Appearance> a)
 #undef QL_PLACE
 #undef QL_CHANGE
 
+void Layer::releaseRasterizedImages()
+{
+    m_raster.reset();
+    for (const LayerPtr& sublayer : m_sublayers)
+        sublayer->releaseRasterizedImages();
+}
+
+bool Layer::hasRasterizedImage() const
+{
+    return m_raster && !m_raster->image.isNull();
+}
+
 void Layer::setShouldRasterize(bool rasterize)
 {
     if (m_shouldRasterize == rasterize)

@@ -137,6 +137,11 @@ public:
     // applies to the image as a whole.
     bool shouldRasterize() const { return m_shouldRasterize; }
     void setShouldRasterize(bool rasterize);
+    // Drops the kept images of this subtree (a hidden window's); the next drawing makes
+    // them again.
+    void releaseRasterizedImages();
+    // Whether this layer holds a kept image now (tests).
+    bool hasRasterizedImage() const;
     // A name for debugging and tests.
     QString name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }

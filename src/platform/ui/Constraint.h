@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <QString>
 
@@ -94,10 +94,10 @@ private:
     void itemDestroyed();
     void invalidateLayout();
 
-    WeakRef<View> m_first;
+    foundation::WeakRef<View> m_first;
     LayoutAttribute m_firstAttribute = LayoutAttribute::NotAnAttribute;
     LayoutRelation m_relation = LayoutRelation::Equal;
-    WeakRef<View> m_second;
+    foundation::WeakRef<View> m_second;
     LayoutAttribute m_secondAttribute = LayoutAttribute::NotAnAttribute;
     double m_multiplier = 1;
     double m_constant = 0;

@@ -3,7 +3,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TrackingArea.h"
 #include "platform/ui/View.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "platform/ui/Window.h"
 
 #include "platform/graphics/Color.h"
@@ -71,7 +71,7 @@ private:
         event.type = type;
         event.locationOnScreen = Screens::fromQtGlobal(QCursor::pos());
         // Copied first: an owner may change the view's areas while it hears the event.
-        std::vector<WeakRef<TrackingAreaOwner>> owners;
+        std::vector<foundation::WeakRef<TrackingAreaOwner>> owners;
         for (const auto& area : view->trackingAreas())
             if (area->has(TrackingArea::MouseEnteredAndExited) && area->owner())
                 owners.emplace_back(area->owner());
@@ -82,7 +82,7 @@ private:
         update();
     }
 
-    WeakRef<View> m_view;
+    foundation::WeakRef<View> m_view;
 };
 
 } // namespace
@@ -249,7 +249,7 @@ void Menu::itemChanged(MenuItem& item)
         action = new QAction(item.title(), d->menu.get());
         action->setCheckable(item.state() == MenuItem::State::On);
         action->setChecked(item.state() == MenuItem::State::On);
-        WeakRef<MenuItem> weak(&item);
+        foundation::WeakRef<MenuItem> weak(&item);
         QObject::connect(action, &QAction::triggered, action, [weak] {
             if (MenuItem* chosen = weak.get())
                 chosen->performAction();

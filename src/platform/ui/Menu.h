@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Events.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ class View;
 // One entry of a menu: a title, a separator, or one of our views in place of the
 // title. A hosted view is drawn as wide as the menu and hears the pointer entering and
 // leaving it (its entered-and-exited tracking areas) while the menu is open.
-class MenuItem : public Weakable {
+class MenuItem : public foundation::Weakable {
 public:
     enum class State { Off, On };
     // Called with the item as sender when it is chosen.

@@ -9,7 +9,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 #include "platform/x11/SystemTray.h"
 
 #include <functional>
@@ -136,7 +136,7 @@ private:
     double m_length;
     double m_contentWidth = 0;
     QWindow* m_window = nullptr;
-    WeakRef<Window> m_uiWindow;
+    foundation::WeakRef<Window> m_uiWindow;
     std::unique_ptr<WindowWatcher> m_watcher;
     Placement m_placement = Placement::None;
     double m_granted = 0;

@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Events.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ namespace platform::ui {
 class View;
 
 // Anything that hears a tracking area: views, and objects that are not views (cells).
-class TrackingAreaOwner : public virtual Weakable {
+class TrackingAreaOwner : public virtual foundation::Weakable {
 public:
     virtual ~TrackingAreaOwner() = default;
     virtual void mouseEntered(const MouseEvent& event);
@@ -54,7 +54,7 @@ private:
     friend class Window;
     graphics::Rect m_rect;
     std::uint32_t m_options;
-    WeakRef<TrackingAreaOwner> m_owner;
+    foundation::WeakRef<TrackingAreaOwner> m_owner;
     View* m_view = nullptr;
     bool m_inside = false;
 };

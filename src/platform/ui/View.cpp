@@ -290,7 +290,7 @@ void View::animateHidden(bool hidden, double duration, std::function<void(bool)>
         animateAlphaValue(alpha, duration, layers::TimingFunction::easeInEaseOut(), std::move(completion));
         return;
     }
-    WeakRef<View> self(this);
+    foundation::WeakRef<View> self(this);
     animateAlphaValue(0, duration, layers::TimingFunction::easeInEaseOut(),
         [self, alpha, completion = std::move(completion)](bool finished) {
             if (View* view = self.get(); view && finished) {

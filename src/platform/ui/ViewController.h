@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Responder.h"
-#include "platform/ui/Weak.h"
+#include "platform/foundation/Weak.h"
 
 #include <memory>
 #include <vector>
@@ -50,7 +50,7 @@ public:
 
 private:
     std::unique_ptr<View> m_view;
-    WeakRef<View> m_viewPtr;
+    foundation::WeakRef<View> m_viewPtr;
     ViewController* m_parent = nullptr;
     std::vector<std::unique_ptr<ViewController>> m_children;
     bool m_loading = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Memory.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/QtCoordinates.h"
 #include "platform/layers/Renderer.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <QWindow>
@@ -43,9 +43,9 @@ std::vector<Window*>& liveWindows()
     return windows;
 }
 
-WeakRef<Window>& keyWindowRef()
+foundation::WeakRef<Window>& keyWindowRef()
 {
-    static WeakRef<Window> key;
+    static foundation::WeakRef<Window> key;
     return key;
 }
 
@@ -60,15 +60,6 @@ bool panelsAsWindows()
 {
     const char* value = std::getenv("QUILLORY_PANELS_AS_WINDOWS");
     return value && *value && std::string(value) != "0";
-}
-
-// Screen space: y-up from the first screen's lower left.
-QtCoordinates screenSpace()
-{
-    const auto screens = QGuiApplication::screens();
-    if (screens.isEmpty())
-        return QtCoordinates(QRectF());
-    return QtCoordinates(QRectF(screens.first()->geometry()));
 }
 
 // QWindow's own "no maximum".
@@ -90,15 +81,20 @@ double now() { return foundation::Clock::current().monotonic(); }
 } // namespace
 
 struct Window::ResponderState {
-    WeakRef<Responder> firstResponder;
-    WeakRef<View> mouseDownView;
-    WeakRef<View> rightMouseDownView;
+    foundation::WeakRef<Responder> firstResponder;
+    foundation::WeakRef<View> mouseDownView;
+    foundation::WeakRef<View> rightMouseDownView;
 };
 
 // The Qt side: one QWindow with its backing store; every event goes to the owner.
 class Window::Host : public QWindow {
 public:
-    explicit Host(ui::Window& owner) : m_owner(owner), m_store(this) {}
+    explicit Host(ui::Window& owner) : m_owner(owner) {}
+
+    // A hidden window holds no pixels: the store goes at order-out and the first paint
+    // after the next show makes it again.
+    void releaseBackingStore() { m_store.reset(); }
+    bool hasBackingStore() const { return bool(m_store); }
 
     // Repaints `dirtyUp` (y-up window coordinates; empty = everything).
     void paint(const std::vector<Rect>& dirtyUp)
@@ -108,8 +104,10 @@ public:
         const QSize size = this->size();
         if (size.isEmpty())
             return;
-        if (m_store.size() != size)
-            m_store.resize(size);
+        if (!m_store)
+            m_store = std::make_unique<QBackingStore>(this);
+        if (m_store->size() != size)
+            m_store->resize(size);
         const QtCoordinates local(size.height());
         const QRect all(QPoint(0, 0), size);
         QRegion region;
@@ -123,8 +121,8 @@ public:
         }
         if (region.isEmpty())
             return;
-        m_store.beginPaint(region);
-        if (QPaintDevice* device = m_store.paintDevice()) {
+        m_store->beginPaint(region);
+        if (QPaintDevice* device = m_store->paintDevice()) {
             {
                 QPainter painter(device);
                 painter.setClipRegion(region);
@@ -147,8 +145,8 @@ public:
                 hooks->windowDidPaint(m_owner, quintptr(winId()), pixels, repainted);
             }
         }
-        m_store.endPaint();
-        m_store.flush(region);
+        m_store->endPaint();
+        m_store->flush(region);
     }
 
 protected:
@@ -165,7 +163,7 @@ protected:
             // A placed window hears its frame from the placer: Qt's idea of where a
             // docked window is goes stale when the tray moves.
             if (isVisible() && !m_owner.m_placedBySystem)
-                m_owner.nativeGeometryChanged(screenSpace().fromQt(QRectF(geometry())));
+                m_owner.nativeGeometryChanged(Screens::fromQtGlobal(QRectF(geometry())));
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -236,7 +234,7 @@ private:
         event.window = &m_owner;
         event.timestamp = now();
         event.locationInWindow = QtCoordinates(height()).fromQt(qt->position());
-        event.locationOnScreen = screenSpace().fromQt(qt->globalPosition());
+        event.locationOnScreen = Screens::fromQtGlobal(qt->globalPosition());
         event.modifiers = ModifierFlags::fromQt(int(qt->modifiers()));
         return event;
     }
@@ -321,7 +319,7 @@ private:
     }
 
     ui::Window& m_owner;
-    QBackingStore m_store;
+    std::unique_ptr<QBackingStore> m_store;
 };
 
 // Construction ------------------------------------------------------------------------
@@ -334,7 +332,7 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask)
     , m_responders(std::make_unique<ResponderState>())
 {
     liveWindows().push_back(this);
-    m_host->setGeometry(screenSpace().toQt(contentRect).toAlignedRect());
+    m_host->setGeometry(Screens::toQtGlobal(contentRect).toAlignedRect());
     static bool watchingFocus = false;
     if (!watchingFocus) {
         watchingFocus = true;
@@ -483,7 +481,7 @@ void Window::setFrame(const Rect& frame)
     const Rect old = m_frame;
     m_frame = frame;
     if (!m_placedBySystem)
-        m_host->setGeometry(screenSpace().toQt(frame).toAlignedRect());
+        m_host->setGeometry(Screens::toQtGlobal(frame).toAlignedRect());
     frameDidChange(old);
 }
 
@@ -504,18 +502,9 @@ void Window::center()
 {
     // On the main screen (the one with the status item), within its work area.
     const std::optional<Screen> main = Screens::main();
-    Rect area;
-    if (main) {
-        area = main->frame;
-        for (QScreen* screen : QGuiApplication::screens()) {
-            if (screen->name() == main->name && screenSpace().fromQt(QRectF(screen->geometry())) == main->frame)
-                area = screenSpace().fromQt(QRectF(screen->availableGeometry()));
-        }
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screenSpace().fromQt(QRectF(screen->availableGeometry()));
-    } else {
+    if (!main)
         return;
-    }
+    const Rect area = main->visibleFrame;
     const double x = area.x() + (area.width() - m_frame.width()) / 2;
     // A little above the middle: a third of the free height above, two thirds below.
     const double y = area.y() + (area.height() - m_frame.height()) * 2.0 / 3.0;
@@ -658,7 +647,7 @@ void Window::orderFront()
         m_contentViewController->viewAppearing();
     if (m_contentView)
         m_contentView->layoutSubtreeIfNeeded();
-    m_host->setGeometry(screenSpace().toQt(m_frame).toAlignedRect());
+    m_host->setGeometry(Screens::toQtGlobal(m_frame).toAlignedRect());
     m_host->show();
     m_host->raise();
     if (WindowSystemHooks* hooks = hooksRef())
@@ -688,6 +677,21 @@ void Window::orderOut()
     m_host->hide();
     if (WindowSystemHooks* hooks = hooksRef())
         hooks->windowDidHide(*this, nativeWindowId());
+    // What only drawing needs goes until the next show (a full-screen panel's store
+    // alone is 8 MiB).
+    m_host->releaseBackingStore();
+    if (m_contentView)
+        m_contentView->layer().releaseRasterizedImages();
+    foundation::releaseFreeMemorySoon();
+}
+
+bool Window::holdsDrawingMemory() const
+{
+    const std::function<bool(const layers::Layer&)> keeps = [&keeps](const layers::Layer& l) {
+        return l.hasRasterizedImage()
+               || std::any_of(l.sublayers().begin(), l.sublayers().end(), [&](const auto& s) { return keeps(*s); });
+    };
+    return m_host->hasBackingStore() || (m_contentView && keeps(m_contentView->layer()));
 }
 
 void Window::close()
@@ -950,7 +954,7 @@ void Window::updateTrackingAreas(const MouseEvent& event, bool pointerInside, bo
     if (!m_contentView)
         return;
     struct Item {
-        WeakRef<View> view;
+        foundation::WeakRef<View> view;
         TrackingArea* area;
         bool inside;
     };

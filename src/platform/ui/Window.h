@@ -189,6 +189,8 @@ public:
     void setNeedsLayout();
     // The window's content as the screen would show it, at `scale` pixels per point.
     QImage renderToImage(double scale = 1.0);
+    // Whether it holds a backing store or kept layer images (none while ordered out).
+    bool holdsDrawingMemory() const;
     // What the last display repainted, in window coordinates (tests, benchmarks): the
     // separate pieces, and the box around them.
     const std::vector<graphics::Rect>& lastRepaintedRects() const { return m_lastRepainted; }

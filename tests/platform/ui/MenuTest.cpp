@@ -160,11 +160,11 @@ TEST_F(MenuTest, ARemovedItemIsDestroyedAndItsHandlesReadEmpty)
     Menu menu;
     MenuItem& keep = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("Keep")));
     MenuItem& gone = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("Gone")));
-    WeakRef<MenuItem> handle(&gone);
+    platform::foundation::WeakRef<MenuItem> handle(&gone);
     // It removes itself from inside its own action.
     MenuItem& self = menu.addItem(std::make_unique<MenuItem>(QStringLiteral("Self")));
     self.setAction([&menu](MenuItem& sender) { menu.remove(&sender); });
-    WeakRef<MenuItem> selfHandle(&self);
+    platform::foundation::WeakRef<MenuItem> selfHandle(&self);
 
     EXPECT_TRUE(menu.contains(&gone));
     menu.remove(&gone);

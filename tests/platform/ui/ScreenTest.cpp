@@ -1,6 +1,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +175,44 @@ TEST_F(ScreensTest, WindowsHangTowardTheInsideAndStayInTheWorkArea)
         const Rect frame = Screens::placeAwayFromEdge(c.anchor, size, c.edge, c.area);
         EXPECT_EQ(frame, c.expected);
     }
+}
+
+// Qt's own offscreen screen is 800 x 800; the test's is 1920 x 1080. A window's frame and
+// the pointer over it are converted against the same screen: the test's.
+TEST_F(ScreensTest, AWindowLandsWhereThePointersConversionSaysUnderTheTestsScreen)
+{
+    platform::foundation::ManualClock clock;
+    platform::foundation::ScopedClock clockScope(clock);
+    Window window(Rect(100, 200, 50, 40), WindowStyle::borderless);
+    window.setIdentifier(QStringLiteral("screens-window"));
+    window.setContentView(std::make_unique<View>());
+    window.orderFront();
+    QWindow* qt = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == QStringLiteral("screens-window"))
+            qt = w;
+    ASSERT_NE(qt, nullptr);
+    // y-up 200..240 on a 1080-high screen is Qt's 840..880.
+    EXPECT_EQ(qt->geometry(), QRect(100, 840, 50, 40));
+    EXPECT_EQ(Screens::fromQtGlobal(QRectF(qt->geometry())), window.frame());
+
+    struct Seen : View {
+        using View::View;
+        void mouseDown(const MouseEvent& e) override { events.push_back(e); }
+        std::vector<MouseEvent> events;
+    };
+    auto& seen = static_cast<Seen&>(window.contentView()->addSubview(std::make_unique<Seen>(Rect(0, 0, 50, 40))));
+    const QPointF local(10, 30), global(110, 870);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(qt, &press);
+    ASSERT_EQ(seen.events.size(), 1u);
+    EXPECT_EQ(seen.events.front().locationOnScreen, Screens::fromQtGlobal(global));
+    EXPECT_EQ(seen.events.front().locationOnScreen, Point(110, 210));
+    // The point in the window and on the screen agree.
+    EXPECT_EQ(seen.events.front().locationInWindow + Point(window.frame().x(), window.frame().y()),
+              seen.events.front().locationOnScreen);
+    window.orderOut();
+    clock.runPosted();
 }
 
 TEST(Pointer, HidesAndUnhidesBalanced)

@@ -155,6 +155,35 @@ TEST_F(WindowTest, WheelAndTouchpadScrollsReachTheViewUnderThePointer)
     window->orderOut();
 }
 
+// Ordered out, a window keeps neither its backing store nor its layers' kept images;
+// the next show makes both again and draws the same.
+TEST_F(WindowTest, AnOrderedOutWindowHoldsNoPixelsUntilItShowsAgain)
+{
+    window->contentView()->layer().setBackgroundColor(Color::white());
+    target->layer().setBackgroundColor(Color(0.2, 0.4, 0.8));
+    target->layer().setShouldRasterize(true);
+    const auto showAndPaint = [&] {
+        window->orderFront();
+        QCoreApplication::processEvents(); // exposed, so the display really paints
+        window->displayIfNeeded();
+    };
+    EXPECT_FALSE(window->holdsDrawingMemory());
+    showAndPaint();
+    EXPECT_TRUE(window->holdsDrawingMemory());
+    EXPECT_TRUE(target->layer().hasRasterizedImage());
+
+    window->orderOut();
+    EXPECT_FALSE(window->holdsDrawingMemory());
+    EXPECT_FALSE(target->layer().hasRasterizedImage());
+
+    showAndPaint();
+    EXPECT_TRUE(window->holdsDrawingMemory());
+    EXPECT_TRUE(target->layer().hasRasterizedImage());
+    const QImage image = window->renderToImage();
+    EXPECT_EQ(image.pixelColor(40, 70), QColor::fromRgbF(0.2f, 0.4f, 0.8f));
+    window->orderOut();
+}
+
 TEST_F(WindowTest, FramesPostMoveAndResizeOnceAndUnchangedFramesNothing)
 {
     QStringList posted;

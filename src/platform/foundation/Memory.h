@@ -1,0 +1,11 @@
+#pragma once
+
+namespace platform::foundation {
+
+// Hands the allocator's free pages back to the system on a later turn of the loop
+// (once, however often it is asked before then). The C library keeps freed memory for
+// reuse otherwise, and a program that rests most of the time should not hold what it
+// needed only for a moment.
+void releaseFreeMemorySoon();
+
+} // namespace platform::foundation
