@@ -4,6 +4,7 @@
 #include "core/QLRLog.h"
 #include "core/QuillorySettings.h"
 #include "model/CoreDataDataModel.h"
+#include "model/RemindersAlarmAnnouncer.h"
 #include "model/RemindersDataModel.h"
 #include "model/StoreNotifications.h"
 #include "platform/foundation/Defaults.h"
@@ -53,8 +54,14 @@ AppController::Environment withDefaults(AppController::Environment e)
         e.settings = &QuillorySettings::shared();
     if (!e.makeStore)
         e.makeStore = [] { return std::make_unique<CoreDataDataModel>(); };
-    if (!e.makeRemindersStore)
-        e.makeRemindersStore = [] { return std::make_unique<RemindersDataModel>(); };
+    if (!e.makeRemindersStore) {
+        // One announcer of the list's alarms for every reminders store the program makes.
+        e.makeRemindersStore = [announcer = std::shared_ptr<RemindersAlarmAnnouncer>()]() mutable {
+            if (!announcer)
+                announcer = std::make_shared<RemindersAlarmAnnouncer>();
+            return std::make_unique<RemindersDataModel>(RemindersDataModel::makeUserEventStore(), announcer);
+        };
+    }
     if (!e.makeGestureCoordinator)
         e.makeGestureCoordinator = [](QuilloryStatusItemView& view) { return std::make_unique<QuilloryController>(view); };
     return e;
@@ -116,6 +123,13 @@ AppController::AppController(Environment environment)
     m_notificationCenterHandler->setNotificationClickedActionClosure([weak] {
         if (auto alive = weak.lock(); alive && *alive)
             (*alive)->openPopover();
+    });
+    // A reminder's alarm clicked opens the list at its row, as a timer's does.
+    RemindersAlarmAnnouncer::setActivationHandler([weak](int row) {
+        if (auto alive = weak.lock(); alive && *alive) {
+            (*alive)->openPopover();
+            (*alive)->m_tableViewController->flashAndScrollToIndex(row);
+        }
     });
 
     NotificationCenter& center = NotificationCenter::defaultCenter();

@@ -2,6 +2,7 @@
 
 #include "model/RemindersDataSource.h"
 #include "model/RemindersAccess.h"
+#include "model/RemindersAlarmAnnouncer.h"
 #include "model/StoreNotifications.h"
 #include "platform/reminders/SyncConfig.h"
 
@@ -32,8 +33,10 @@ std::unique_ptr<platform::reminders::EventStore> RemindersDataModel::makeUserEve
     return std::make_unique<EventStore>(std::move(options));
 }
 
-RemindersDataModel::RemindersDataModel(std::unique_ptr<platform::reminders::EventStore> eventStore)
+RemindersDataModel::RemindersDataModel(std::unique_ptr<platform::reminders::EventStore> eventStore,
+                                       std::shared_ptr<RemindersAlarmAnnouncer> announcer)
     : m_pendingStore(std::move(eventStore))
+    , m_announcer(std::move(announcer))
 {
     remindersManager().requestEventStorePermission();
 }
@@ -128,8 +131,10 @@ int RemindersDataModel::failedWriteCount() const
     return m_remindersManager ? m_remindersManager->failedWriteCount() : 0;
 }
 
-void RemindersDataModel::remindersManagerDidFetchReminders(RemindersManager&)
+void RemindersDataModel::remindersManagerDidFetchReminders(RemindersManager& manager)
 {
+    if (m_announcer)
+        m_announcer->update(manager.remindersArray());
     if (auto* d = delegate())
         d->dataModelDidChange(*this);
 }

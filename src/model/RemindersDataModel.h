@@ -9,12 +9,15 @@
 
 namespace quillory {
 
+class RemindersAlarmAnnouncer;
+
 // The timer store kept as reminders. Creating it asks for access once; the answer comes
 // back as one of the two permission notifications, posted on the main thread.
 class RemindersDataModel final : public DataModelRequiredAndOptionalProtocol, public RemindersManagerDelegate {
 public:
     // A null store: makeUserEventStore().
-    explicit RemindersDataModel(std::unique_ptr<platform::reminders::EventStore> eventStore = nullptr);
+    explicit RemindersDataModel(std::unique_ptr<platform::reminders::EventStore> eventStore = nullptr,
+                                std::shared_ptr<RemindersAlarmAnnouncer> announcer = nullptr);
     // The user's lists under the reminders root, asking the user for access.
     static std::unique_ptr<platform::reminders::EventStore> makeUserEventStore();
     ~RemindersDataModel() override;
@@ -54,6 +57,7 @@ private:
     std::optional<platform::reminders::Reminder> reminderAt(int index);
 
     std::unique_ptr<platform::reminders::EventStore> m_pendingStore;
+    std::shared_ptr<RemindersAlarmAnnouncer> m_announcer;
     std::unique_ptr<RemindersManager> m_remindersManager;
     std::atomic<DataModelDelegate*> m_delegate{nullptr};
     std::unique_ptr<platform::ui::TableViewDataSource> m_tableViewDataSource;

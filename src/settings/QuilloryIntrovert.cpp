@@ -2,12 +2,15 @@
 
 #include "core/DefaultsManager.h"
 #include "core/QuilloryInfo.h"
+#include "model/RemindersAccess.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Workspace.h"
 #include "platform/ui/SharingService.h"
 #include "toolkit/StringExtensions.h"
+
+#include <QGuiApplication>
 
 namespace quillory {
 
@@ -41,6 +44,16 @@ QString site()
     while (text.endsWith(u'/'))
         text.chop(1);
     return text;
+}
+
+// The reminders access prompt again; it is a window of its own, so it needs a screen.
+platform::Status showRemindersAccessPrompt()
+{
+    if (!QGuiApplication::primaryScreen())
+        return platform::Error::make(QStringLiteral("io.tessaly.Quillory.reminders"), 2,
+                                     QStringLiteral("There is no display to ask for access to reminders on."));
+    RemindersAccess::showAccessPrompt();
+    return platform::Status::success();
 }
 
 void printInvalid(const QString& address)
@@ -143,10 +156,7 @@ void QuilloryIntrovert::sendFeedbackMail()
 
 void QuilloryIntrovert::openSecurityPreferences()
 {
-    const platform::Status shown = accessPrompt()
-        ? accessPrompt()()
-        : platform::Status(platform::Error::make(QStringLiteral("io.tessaly.Quillory"), 1,
-                                                 QStringLiteral("The request for access to Reminders cannot be shown.")));
+    const platform::Status shown = accessPrompt() ? accessPrompt()() : showRemindersAccessPrompt();
     if (!shown)
         writeLine(shown.error().localizedDescription);
 }

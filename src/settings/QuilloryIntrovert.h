@@ -42,11 +42,10 @@ public:
     static QString feedbackMailAddress();
     static QString feedbackMailAddress(const QString& operatingSystemName);
     // Asks again for access to the reminder lists (there is no system pane to send the
-    // user to); a failure prints its description.
+    // user to): the reminders access prompt; a failure prints its description.
     static void openSecurityPreferences();
 
-    // What openSecurityPreferences() runs: the reminders access prompt, set by the
-    // application. Unset, it answers with an Error.
+    // Replaces the prompt openSecurityPreferences() shows (tests); empty restores it.
     using AccessPrompt = std::function<platform::Status()>;
     static void setAccessPrompt(AccessPrompt prompt);
 };

@@ -436,8 +436,7 @@ void PanelViewController::translateMenuBarIcon(Point t)
     logCall(kType, QStringLiteral("translateMenuBarIcon"));
     draggedView().setFrameOrigin(statusItemRectInWindow().origin + t);
     drawLine(statusItemPointInWindowForLineLayerStartPoint(), draggedView().frame().center());
-    // The tutorial's simulated drag always runs downwards, so its rule stays the top bar's.
-    if (t.y < threshold) {
+    if (distanceAwayFromBar(Point(), t, m_edge) > -threshold) {
         timerDisplayPopover().showRelativeToRect(draggedView().frame());
         m_cancelTimer = false;
     } else {

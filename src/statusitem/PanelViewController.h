@@ -111,6 +111,8 @@ public:
     platform::graphics::Point ovalOriginOverIcon(const platform::graphics::Rect& icon);
     // The edge of the bar the status item stood on at the press.
     platform::ui::ScreenEdge edge() const { return m_edge; }
+    // For a drag no press starts (the tutorial's): the bar's edge it goes away from.
+    void setEdge(platform::ui::ScreenEdge edge) { m_edge = edge; }
     // How far `to` lies from `from` away from the bar at `edge` (negative toward it).
     static double distanceAwayFromBar(platform::graphics::Point from, platform::graphics::Point to,
                                       platform::ui::ScreenEdge edge);

@@ -33,6 +33,22 @@ QString describe(const Rect& r)
 }
 } // namespace
 
+Point QuilloryTutorial::simulatedDragTranslationFrom(platform::ui::ScreenEdge edge)
+{
+    const Point t = simulatedDragTranslation;
+    switch (edge) {
+    case platform::ui::ScreenEdge::Top:
+        return t;
+    case platform::ui::ScreenEdge::Bottom:
+        return Point(t.x, -t.y);
+    case platform::ui::ScreenEdge::Left:
+        return Point(-t.y, t.x);
+    case platform::ui::ScreenEdge::Right:
+        return Point(t.y, t.x);
+    }
+    return t;
+}
+
 QuilloryTutorial::QuilloryTutorial(TutorialPanelViewController& panelViewController)
     : m_panelViewController(panelViewController)
     , m_alive(std::make_shared<QuilloryTutorial*>(this))
@@ -183,7 +199,7 @@ void QuilloryTutorial::finishSimulation()
     Window* window = panel.window();
     const Rect statusItem = panel.statusItemRectInWindow();
     const Rect onScreen = window ? window->convertRectToScreen(statusItem) : statusItem;
-    const Point end = onScreen.center() + simulatedDragTranslation;
+    const Point end = onScreen.center() + simulatedDragTranslationFrom(panel.edge());
     // The pointer is always shown again, screen or not; only the warp and taking the
     // drawn pointer away need a screen.
     showPointer();

@@ -3,6 +3,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Label.h"
 #include "platform/foundation/Weak.h"
+#include "platform/ui/Screen.h"
 #include "statusitem/QuilloryTutorialDelegate.h"
 #include "tutorial/SimulationAnimation.h"
 
@@ -30,8 +31,11 @@ public:
         QStringLiteral("io.tessaly.Quillory.QuilloryTutorialWillStartNotification");
     // The drawn pointer's tip within its image; its frame origin is the target less this.
     static constexpr platform::graphics::Point fakeCursorOffset{5.0, 19.0};
-    // From the status item's centre to where the simulated drag ends.
+    // From the status item's centre to where the simulated drag ends, for a bar at the
+    // top: 400 points down and 10 to the left.
     static constexpr platform::graphics::Point simulatedDragTranslation{-10.0, -400.0};
+    // The same away from a bar at `edge`, as a real drag there goes.
+    static platform::graphics::Point simulatedDragTranslationFrom(platform::ui::ScreenEdge edge);
 
     // The panel outlives the tutorial.
     explicit QuilloryTutorial(TutorialPanelViewController& panelViewController);

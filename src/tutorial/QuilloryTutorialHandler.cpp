@@ -1,7 +1,9 @@
 #include "tutorial/QuilloryTutorialHandler.h"
 
 #include "platform/graphics/Color.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "statusitem/MainScreen.h"
 #include "toolkit/QuilloryAppearance.h"
 #include "toolkit/ToolkitViews.h"
 #include "tutorial/FakeStatusItemView.h"
@@ -11,6 +13,7 @@
 namespace quillory {
 
 namespace ui = platform::ui;
+using platform::graphics::Point;
 using platform::graphics::Rect;
 
 QuilloryTutorialHandler::QuilloryTutorialHandler(const Rect& statusItemRect) : m_statusItemRect(statusItemRect)
@@ -22,6 +25,9 @@ QuilloryTutorialHandler::QuilloryTutorialHandler(const Rect& statusItemRect) : m
     m_window->setIdentifier(QStringLiteral("QLRPanelWindowController"));
     auto panel = std::make_unique<TutorialPanelViewController>(*fake);
     m_tutorialPanelViewController = panel.get();
+    // The bar's edge, from where the real item is on the screen: the scene goes away from it.
+    const Point origin = MainScreen::frame() ? MainScreen::frame()->origin : Point();
+    panel->setEdge(ui::Screens::edgeFor(statusItemRect.offsetBy(origin.x, origin.y)));
     m_quilloryTutorial = std::make_unique<QuilloryTutorial>(*panel);
     m_window->setBackgroundColor(platform::graphics::Color::clear());
     m_window->setLevel(ui::WindowLevel::shielding);

@@ -37,7 +37,8 @@ void SimulationAnimation::updateSimulatedDrag()
         return;
     TutorialPanelViewController& panel = tutorial->panelViewController();
     const double p = m_progress;
-    const Point d(QuilloryTutorial::simulatedDragTranslation.x * p, QuilloryTutorial::simulatedDragTranslation.y * p);
+    const Point end = QuilloryTutorial::simulatedDragTranslationFrom(panel.edge());
+    const Point d(end.x * p, end.y * p);
     panel.statusItemView().setToggleState(true);
     panel.translateMenuBarIcon(d);
     const double distance = std::hypot(d.x, d.y) + PanelViewController::threshold;

@@ -17,13 +17,17 @@ namespace {
 constexpr Size kArrowSize{205, 120};
 }
 
-Image TutorialHelper::arrowImage(bool white)
+Image TutorialHelper::arrowImage(bool white, platform::ui::ScreenEdge edge)
 {
+    const bool flipY = edge == platform::ui::ScreenEdge::Bottom;
+    const bool flipX = edge == platform::ui::ScreenEdge::Left;
     if (Image named = Image::named(white ? QStringLiteral("TutorialArrowWhite") : QStringLiteral("TutorialArrowBlack"));
-        !named.isNull())
+        !named.isNull() && !flipX && !flipY)
         return named;
-    return Image::drawn(kArrowSize, [white](DrawingContext& context, const Rect&) {
+    return Image::drawn(kArrowSize, [white, flipX, flipY](DrawingContext& context, const Rect&) {
         const Color color = white ? Color::white() : Color::black();
+        context.concat(AffineTransform::translation(flipX ? kArrowSize.width : 0, flipY ? kArrowSize.height : 0));
+        context.concat(AffineTransform::scale(flipX ? -1 : 1, flipY ? -1 : 1));
         // From just right of the label's end, bowing down and up to the status item's
         // lower left corner; the head lies along the curve's last direction.
         const Point tail(6, 8);
@@ -47,10 +51,10 @@ Image TutorialHelper::arrowImage(bool white)
     });
 }
 
-std::unique_ptr<ImageView> TutorialHelper::makeArrowImageView()
+std::unique_ptr<ImageView> TutorialHelper::makeArrowImageView(platform::ui::ScreenEdge edge)
 {
     const bool dark = QuilloryAppearance::sharedInstance().theme() == QuilloryAppearanceTheme::dark;
-    auto view = std::make_unique<ImageView>(arrowImage(dark), Rect(Point(), kArrowSize));
+    auto view = std::make_unique<ImageView>(arrowImage(dark, edge), Rect(Point(), kArrowSize));
     view->setIdentifier(QStringLiteral("TutorialArrow"));
     view->setHitTestingEnabled(false);
     return view;
@@ -73,8 +77,16 @@ void TutorialPanelViewController::viewDidLoad()
     root.layer().insertSublayer(backdropLayer().shared(), 0);
 
     const Rect s = statusItemView().frame();
-    auto arrow = TutorialHelper::makeArrowImageView();
-    arrow->setFrameOrigin(Point(s.x() - arrow->frame().width(), s.y() - arrow->frame().height()));
+    const platform::ui::ScreenEdge bar = edge();
+    auto arrow = TutorialHelper::makeArrowImageView(bar);
+    const Size box = arrow->frame().size;
+    // Its box's corner at the status item's nearest corner, the box on the screen's side.
+    if (bar == platform::ui::ScreenEdge::Bottom)
+        arrow->setFrameOrigin(Point(s.x() - box.width, s.maxY()));
+    else if (bar == platform::ui::ScreenEdge::Left)
+        arrow->setFrameOrigin(Point(s.maxX(), s.y() - box.height));
+    else
+        arrow->setFrameOrigin(Point(s.x() - box.width, s.y() - box.height));
 
     auto label = std::make_unique<Label>(platform::foundation::localized(QStringLiteral("Drag & Drop"),
                                                                          QStringLiteral("Tutorial Text")));
@@ -83,9 +95,15 @@ void TutorialPanelViewController::viewDidLoad()
     label->setTextColor(Color::system(SystemColor::Label));
     label->setHitTestingEnabled(false);
     label->sizeToFit();
+    // The label where the arrow's tail begins, its middle 4 points inside the box's edge.
     const Rect a = arrow->frame();
     const Size l = label->frame().size;
-    label->setFrameOrigin(Point(a.x() - l.width, a.y() - l.height * 0.5 + 4.0));
+    if (bar == platform::ui::ScreenEdge::Bottom)
+        label->setFrameOrigin(Point(a.x() - l.width, a.maxY() - l.height * 0.5 - 4.0));
+    else if (bar == platform::ui::ScreenEdge::Left)
+        label->setFrameOrigin(Point(a.maxX(), a.y() - l.height * 0.5 + 4.0));
+    else
+        label->setFrameOrigin(Point(a.x() - l.width, a.y() - l.height * 0.5 + 4.0));
 
     m_arrowImageView = &root.addSubview(std::move(arrow));
     m_tutorialText = &root.addSubview(std::move(label));

@@ -11,7 +11,8 @@ namespace quillory {
 
 // The drag panel the tutorial plays on: the dragged oval, line and time popover of the
 // real gesture, over a fake status item, with an arrow pointing at it and the words
-// "Drag & Drop". No key does anything here, Escape included. The backdrop that dims
+// "Drag & Drop" (below and left of the item; mirrored to stay on the screen when the bar
+// stands at the bottom or the left). No key does anything here, Escape included. The backdrop that dims
 // the screen is its own layer beneath everything, so it can be left unpainted where no
 // compositor would blend it.
 class TutorialPanelViewController final : public PanelViewController {
@@ -37,10 +38,12 @@ private:
 };
 
 namespace TutorialHelper {
-// 205 × 120 points, white on the dark theme and black on the light one, read once.
-std::unique_ptr<platform::ui::ImageView> makeArrowImageView();
-// The arrow from the lower left of its box up to its upper right corner.
-platform::graphics::Image arrowImage(bool white);
+// 205 × 120 points, white on the dark theme and black on the light one, read once;
+// pointing at the status item of a bar at `edge`.
+std::unique_ptr<platform::ui::ImageView> makeArrowImageView(platform::ui::ScreenEdge edge = platform::ui::ScreenEdge::Top);
+// The arrow from the lower left of its box up to its upper right corner; mirrored top to
+// bottom for a bar at the bottom, left to right for one at the left.
+platform::graphics::Image arrowImage(bool white, platform::ui::ScreenEdge edge = platform::ui::ScreenEdge::Top);
 } // namespace TutorialHelper
 
 } // namespace quillory

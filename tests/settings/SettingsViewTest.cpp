@@ -2,6 +2,7 @@
 
 #include "core/QuilloryInfo.h"
 #include "settings/FeedbackViewController.h"
+#include "model/RemindersAccess.h"
 #include "model/StoreNotifications.h"
 #include "platform/foundation/Bundle.h"
 #include "support/ScriptedAlerts.h"
@@ -378,4 +379,22 @@ TEST_F(SettingsTest, TheSupportMailCarriesNameVersionAndSystemAsItsOnlyFields)
     EXPECT_EQ(query[0].first, QStringLiteral("subject"));
     EXPECT_EQ(query[1].first, QStringLiteral("body"));
     EXPECT_TRUE(query[1].second.endsWith(QStringLiteral("\n1 &cc=x@y")));
+}
+
+// Without a stand-in, the alert's first button shows the reminders access prompt, and
+// an "Allow" there is remembered.
+TEST_F(SettingsTest, TheFirstButtonShowsTheRemindersAccessPrompt)
+{
+    QuilloryIntrovert::setAccessPrompt({});
+    ScriptedAlerts alerts;
+    open();
+    alerts.answer(ui::Alert::FirstButtonReturn);
+    alerts.choose(QStringLiteral("Allow"));
+    nc.post(StoreNotifications::remindersUnsuccessful);
+    clock.advance(0.1);
+    ASSERT_EQ(alerts.shown().size(), 2u);
+    EXPECT_EQ(alerts.shown()[1].accessibilityIdentifier, QStringLiteral("RemindersAccessPrompt"));
+    EXPECT_EQ(RemindersAccess::rememberedAnswer(), RemindersAccess::Answer::Granted);
+    EXPECT_TRUE(out.isEmpty());
+    ASSERT_TRUE(RemindersAccess::remember(RemindersAccess::Answer::Unanswered).ok());
 }

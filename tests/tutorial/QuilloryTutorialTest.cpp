@@ -1,6 +1,7 @@
 #include "TutorialFixture.h"
 
 #include "platform/layers/Layer.h"
+#include "platform/ui/DesktopWindowHooks.h"
 #include "statusitem/TimePopoverView.h"
 #include "statusitem/TimerDisplayViewController.h"
 #include "tutorial/FakeStatusItemView.h"
@@ -106,6 +107,7 @@ TEST_F(TutorialTest, ScreenLayoutsPlaceTheDrawnPointerAndTheWarp)
 {
     struct Case {
         const char* name;
+        std::vector<QRect> screens; // Qt's, y-down, the primary first
         std::optional<Rect> main;
         Rect item; // in panel coordinates
         Point pointer;
@@ -113,16 +115,19 @@ TEST_F(TutorialTest, ScreenLayoutsPlaceTheDrawnPointerAndTheWarp)
         std::optional<Point> warp;
     };
     const Case cases[] = {
-        {"primary", Rect(0, 0, 1920, 1080), Rect(1800, 1058, 21, 22), Point(600, 400), Point(595, 381),
+        {"primary", {QRect(0, 0, 1920, 1080)}, Rect(0, 0, 1920, 1080), Rect(1800, 1058, 21, 22), Point(600, 400), Point(595, 381),
          Point(1800.5, 669)},
-        {"main to the right", Rect(1920, 0, 1280, 1024), Rect(1200, 1002, 20, 22), Point(2500, 300), Point(575, 281),
+        {"main to the right", {QRect(0, 0, 1920, 1080), QRect(1920, 56, 1280, 1024)}, Rect(1920, 0, 1280, 1024), Rect(1200, 1002, 20, 22), Point(2500, 300), Point(575, 281),
          Point(1920 + 1210 - 10, 1013 - 400)},
-        {"main above the first", Rect(0, 1080, 1920, 1200), Rect(100, 1178, 22, 22), Point(100, 2000), Point(95, 901),
+        {"main above the first", {QRect(0, 1200, 1920, 1080), QRect(0, 0, 1920, 1200)}, Rect(0, 1080, 1920, 1200), Rect(100, 1178, 22, 22), Point(100, 2000), Point(95, 901),
          Point(111 - 10, 1080 + 1189 - 400)},
-        {"no main screen", std::nullopt, Rect(1800, 1058, 21, 22), Point(600, 400), std::nullopt, std::nullopt},
+        {"no main screen", {}, std::nullopt, Rect(1800, 1058, 21, 22), Point(600, 400), std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        screens.screens.clear();
+        for (const QRect& r : c.screens)
+            screens.screens.push_back({r, 1.0, QString()});
         mainScreen = c.main;
         pointer = platform::ui::FakePointer();
         pointer.position = c.pointer;
@@ -148,6 +153,46 @@ TEST_F(TutorialTest, ScreenLayoutsPlaceTheDrawnPointerAndTheWarp)
             EXPECT_EQ(pointer.warps, 0);
             EXPECT_EQ(pointer.position, c.pointer);
         }
+        handler.reset();
+        clock.advance(1);
+    }
+}
+
+// At a bar on any edge the scene goes away from it, as a real drag there does, and the
+// hint stays on the screen.
+TEST_F(TutorialTest, TheSimulatedDragGoesAwayFromTheBarAtEachEdge)
+{
+    struct Case {
+        const char* name;
+        Rect item;
+        platform::ui::ScreenEdge edge;
+        Point end; // from the item's centre
+    };
+    const Case cases[] = {
+        {"top", Rect(1800, 1058, 21, 22), platform::ui::ScreenEdge::Top, Point(-10, -400)},
+        {"bottom", Rect(1800, 0, 21, 22), platform::ui::ScreenEdge::Bottom, Point(-10, 400)},
+        {"left", Rect(0, 500, 22, 21), platform::ui::ScreenEdge::Left, Point(400, -10)},
+        {"right", Rect(1898, 500, 22, 21), platform::ui::ScreenEdge::Right, Point(-400, -10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointer = platform::ui::FakePointer();
+        pointer.position = Point(900, 500);
+        delegate.finishedAt.reset();
+        make(c.item);
+        EXPECT_EQ(panel().edge(), c.edge);
+        for (const platform::ui::View* hint : {static_cast<platform::ui::View*>(panel().arrowImageView()),
+                                               static_cast<platform::ui::View*>(panel().tutorialText())}) {
+            EXPECT_TRUE(kScreen.contains(hint->frame().center())) << "the hint on the screen";
+            EXPECT_FALSE(hint->frame().intersects(c.item.insetBy(1, 1)));
+        }
+        start();
+        clock.advance(4.6); // the drag has ended
+        EXPECT_EQ(panel().draggedView().frame().origin, c.item.origin + c.end);
+        EXPECT_TRUE(panel().timerDisplayPopover().isShown());
+        runToFinish();
+        ASSERT_TRUE(delegate.finishedAt);
+        EXPECT_EQ(pointer.position, c.item.center() + c.end);
         handler.reset();
         clock.advance(1);
     }
@@ -217,6 +262,44 @@ TEST_F(TutorialTest, WithoutACompositorTheBackdropRunsButIsNotPainted)
     EXPECT_FALSE(panel().backdropLayer().isHidden());
     handler.reset();
     clock.advance(1); // the animations of the panel that went end
+    platform::ui::Window::setSystemHooks(previous);
+}
+
+// The window holds the keyboard from its start to its end, and lets go on every path
+// out: the end of a run, and a tutorial dropped mid-run. Without a compositor an
+// input-only window below it takes the presses that fall through its shape.
+TEST_F(TutorialTest, TheWindowHoldsTheKeyboardOnlyWhileTheRunPlays)
+{
+    auto compositor = std::make_unique<platform::x11::FakeCompositor>();
+    auto stacking = std::make_unique<platform::x11::FakeWindowStacking>();
+    auto* blockers = stacking.get();
+    platform::ui::DesktopWindowHooks hooks(std::move(compositor), std::make_unique<platform::x11::FakeWindowShaper>(),
+                                           std::move(stacking), std::make_unique<platform::x11::FakeKeyboard>());
+    auto* previous = platform::ui::Window::systemHooks();
+    platform::ui::Window::setSystemHooks(&hooks);
+    for (const bool dropMidRun : {false, true}) {
+        SCOPED_TRACE(dropMidRun ? "dropped mid-run" : "to its end");
+        delegate.finishedAt.reset();
+        make();
+        start();
+        const quintptr id = handler->tutorialPanelWindow()->nativeWindowId();
+        ASSERT_NE(id, 0u);
+        EXPECT_TRUE(hooks.holdsKeyboard(id));
+        EXPECT_TRUE(hooks.hasInputBlocker(id));
+        EXPECT_EQ(blockers->blockers.size(), 1u);
+        clock.advance(3.0);
+        EXPECT_TRUE(hooks.holdsKeyboard(id));
+        if (dropMidRun) {
+            handler.reset();
+        } else {
+            runToFinish();
+            ASSERT_TRUE(delegate.finishedAt);
+        }
+        EXPECT_FALSE(hooks.holdsKeyboard(id));
+        EXPECT_TRUE(blockers->blockers.empty());
+        handler.reset();
+        clock.advance(1);
+    }
     platform::ui::Window::setSystemHooks(previous);
 }
 

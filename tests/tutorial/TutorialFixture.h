@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/Appearance.h"
 #include "platform/ui/Pointer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "statusitem/MainScreen.h"
 #include "statusitem/QuilloryTutorialDelegate.h"
@@ -71,6 +72,13 @@ protected:
         tutorial().startTutorial();
     }
 
+    // The desktop's screens, as Qt would list them (y-down), the primary first.
+    platform::ui::FakeScreenSource screens = [] {
+        platform::ui::FakeScreenSource source;
+        source.screens.push_back({QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("primary")});
+        return source;
+    }();
+    platform::ui::ScopedScreenSource screensScope{screens};
     platform::ui::FakePointer pointer;
     platform::ui::ScopedPointer pointerScope{pointer};
     std::optional<Rect> mainScreen = kScreen;

@@ -36,6 +36,7 @@ TEST_F(TutorialTest, EachProgressStepMovesTheSceneAndCountsUpTheDueTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screenHeight << " at " << c.progress);
         mainScreen = Rect(0, 0, 1920, c.screenHeight);
+        screens.screens = {{QRect(0, 0, 1920, int(c.screenHeight)), 1.0, QString()}};
         const Rect item(1800, c.screenHeight - 22, 21, 22);
         make(item);
         panel().window();

@@ -96,6 +96,21 @@ Status DesktopWorkspace::openWithOpener(const QString& argument)
     return status;
 }
 
+void DesktopWorkspace::askThenOpen(const QDBusMessage& call, const QString& failure, const QString& openerArgument)
+{
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), m_replies.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, m_replies.get(),
+                     [this, failure, openerArgument](QDBusPendingCallWatcher* reply) {
+                         reply->deleteLater();
+                         if (!reply->isError())
+                             return;
+                         const QDBusError error = reply->error();
+                         if (!isMissingPeer(error))
+                             SystemLog::write(QStringLiteral("Workspace: %1 (%2: %3)").arg(failure, error.name(), error.message()));
+                         (void)openWithOpener(openerArgument);
+                     });
+}
+
 Status DesktopWorkspace::openURL(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -118,18 +133,7 @@ Status DesktopWorkspace::openURL(const QUrl& url)
                                                        QStringLiteral("OpenURI"));
     call.setAutoStartService(false);
     call << QString() << address << QVariantMap();
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), m_replies.get());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, m_replies.get(),
-                     [this, address](QDBusPendingCallWatcher* reply) {
-                         reply->deleteLater();
-                         if (!reply->isError())
-                             return;
-                         const QDBusError error = reply->error();
-                         if (!isMissingPeer(error))
-                             SystemLog::write(QStringLiteral("Workspace: the portal could not open an address (%1: %2)")
-                                                  .arg(error.name(), error.message()));
-                         (void)openWithOpener(address);
-                     });
+    askThenOpen(call, QStringLiteral("the portal could not open an address"), address);
     return Status::success();
 }
 
@@ -161,18 +165,7 @@ Status DesktopWorkspace::reveal(const QString& filePath)
     QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        QStringLiteral("org.freedesktop.FileManager1"), method);
     call << QStringList{uri} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), m_replies.get());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, m_replies.get(),
-                     [this, folderPath](QDBusPendingCallWatcher* reply) {
-                         reply->deleteLater();
-                         if (!reply->isError())
-                             return;
-                         const QDBusError error = reply->error();
-                         if (!isMissingPeer(error))
-                             SystemLog::write(QStringLiteral("Workspace: the file manager could not show a file (%1: %2)")
-                                                  .arg(error.name(), error.message()));
-                         (void)openWithOpener(folderPath);
-                     });
+    askThenOpen(call, QStringLiteral("the file manager could not show a file"), folderPath);
     return Status::success();
 }
 

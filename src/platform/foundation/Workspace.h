@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QDBusMessage;
 class QObject;
 
 namespace platform::foundation {
@@ -62,6 +63,9 @@ public:
 
 private:
     Status openWithOpener(const QString& argument);
+    // Sends `call`; an error reply logs `failure` (unless nobody serves the name) and
+    // hands `openerArgument` to the opener.
+    void askThenOpen(const QDBusMessage& call, const QString& failure, const QString& openerArgument);
 
     QDBusConnection m_bus;
     ProgramLauncher& m_launcher;

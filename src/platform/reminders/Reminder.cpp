@@ -405,6 +405,11 @@ QByteArray serialize(const Reminder& r, const QDateTime& now, const QByteArray* 
         QByteArray params;
         if (const auto existing = doc.todoProperties(name); !existing.empty())
             params = ContentLines::paramsOf(doc.lines()[size_t(existing.front())].unfolded);
+        // Parameters are kept only when well formed, or the new line would not read.
+        static const QRegularExpression wellFormed(
+            QStringLiteral(R"(^(;[A-Za-z0-9-]+=("[^"]*"|[^;:",]*)(,("[^"]*"|[^;:",]*))*)*$)"));
+        if (!wellFormed.match(QString::fromUtf8(params)).hasMatch())
+            params.clear();
         doc.setTodoProperty(name, {name + params + ":" + escapeText(value)});
     };
     if (r.title != base->title) {

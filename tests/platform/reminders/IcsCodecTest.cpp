@@ -2,6 +2,9 @@
 
 #include <QTimeZone>
 
+#include <iostream>
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace platform::reminders;
@@ -314,4 +317,59 @@ TEST(IcsCodec, OurAlarmFollowsADueTimeMovedElsewhereAndItsTextTheTitle)
     const QByteArray foreign = todo("DUE:20260501T113000Z\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
                                     "TRIGGER;VALUE=DATE-TIME:20260501T100000Z\r\nEND:VALARM\r\n");
     EXPECT_EQ(ics::parse(foreign)->alarms->front().absoluteDate, utc(2026, 5, 1, 10, 0));
+}
+
+// Damaged and odd files as a seeded loop of mutations of real-looking items: reading never
+// crashes, and what is read writes back to a file that reads again, without a change
+// writing anything.
+TEST(IcsCodec, MutatedItemsNeverCrashAndReadOnesSaveSoundly)
+{
+    const QByteArray seeds[] = {
+        todo("SUMMARY;LANGUAGE=de:Einkaufen\r\nDTSTART;TZID=America/New_York:20260502T080000\r\n"
+             "DUE:20260502T140000Z\r\nCATEGORIES:home,errands\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+             "DESCRIPTION:x\r\nTRIGGER;VALUE=DATE-TIME:20260502T140000Z\r\nX-QUILLORY-DUE:20260502T140000Z\r\n"
+             "END:VALARM\r\n"),
+        todo("DUE;TZID=My Office:20260502T170000\r\nSTATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\n"
+             "DESCRIPTION:a long text that goes on and on and on and on and on and on and on and on\r\n and on\r\n",
+             kOwnZone),
+        todo("DUE;VALUE=DATE:20260505\r\nCOMPLETED:20260501T100000Z\r\nBEGIN:VALARM\r\nTRIGGER:-PT15M\r\n"
+             "ACTION:AUDIO\r\nEND:VALARM\r\n"),
+    };
+    const QByteArray pieces[] = {"\r\n", ":", ";", "=", "\"", ",", "\\", " ", "BEGIN:VTODO\r\n", "END:VALARM\r\n",
+                                 "TZID=", "Z", "99999999T999999", "\xff\xfe", QByteArray(1, '\0'), "\r\n ",
+                                 "RRULE:FREQ=DAILY\r\n", "DUE:", "X-", "BEGIN:VEVENT\r\n"};
+    std::mt19937 random(20260501);
+    int read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text = seeds[round % std::size(seeds)];
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = qsizetype(random() % quint32(text.size() + 1));
+            switch (random() % 3) {
+            case 0: text.insert(at, pieces[random() % std::size(pieces)]); break;
+            case 1: text.remove(at, qsizetype(random() % 12)); break;
+            default:
+                if (at < text.size())
+                    text[at] = char(random() % 256);
+            }
+        }
+        const auto r = ics::parse(text);
+        if (!r)
+            continue;
+        ++read;
+        SCOPED_TRACE(text.constData());
+        EXPECT_EQ(ics::serialize(*r, kNow), text) << "an unchanged item was rewritten";
+        Reminder changed = *r;
+        changed.title += QStringLiteral(" (2)");
+        changed.completed = !changed.completed;
+        changed.completionDate = kNow;
+        const QByteArray saved = ics::serialize(changed, kNow);
+        QString why;
+        const auto back = ics::parse(saved, &why);
+        ASSERT_TRUE(back) << "a saved item could not be read again: " << why.toStdString();
+        EXPECT_EQ(back->uid, r->uid);
+        EXPECT_EQ(back->completed, changed.completed);
+    }
+    std::cout << read << " of 3000 mutated items were read\n";
+    EXPECT_GT(read, 100);
 }
