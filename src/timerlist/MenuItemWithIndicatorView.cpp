@@ -61,13 +61,11 @@ void MenuItemWithIndicatorView::applyAppearance()
             title->setTextColor(Color::system(SystemColor::SelectedMenuItemText));
         if (indicator)
             indicator->layer().setBackgroundColor(m_indicatorHighlightColor);
-    } else if (m_disabled) {
-        if (title)
-            title->setTextColor(Color::system(SystemColor::DisabledControlText));
     } else {
+        // Disabled too: leaving the item takes its hover look away.
         layer().setBackgroundColor(std::nullopt);
         if (title)
-            title->setTextColor(Color::system(SystemColor::Label));
+            title->setTextColor(Color::system(m_disabled ? SystemColor::DisabledControlText : SystemColor::Label));
         if (indicator)
             indicator->layer().setBackgroundColor(m_indicatorColor);
     }

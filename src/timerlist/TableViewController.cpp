@@ -23,6 +23,7 @@
 #include "toolkit/QLRFont.h"
 #include "toolkit/QuilloryAppearance.h"
 #include "toolkit/TimeFormatter.h"
+#include "toolkit/ToolkitViews.h"
 
 #include <cmath>
 #include <limits>
@@ -126,6 +127,59 @@ void TableViewController::attachMenuActionsToStore()
         return;
     m_menuActions->setDataSource(std::make_unique<QLRMenuActionsDataSource>(*m_dataModel));
     m_menuActions->setDelegate(std::make_unique<QLRMenuActionsDelegate>(*m_dataModel, *this));
+}
+
+std::unique_ptr<platform::ui::TouchBar> TableViewController::makeTouchBar()
+{
+    auto bar = std::make_unique<platform::ui::TouchBar>();
+    bar->setDelegate(this);
+    bar->setCustomizationIdentifier(touchBarIdentifier);
+    bar->setDefaultItemIdentifiers({deleteAllRemindersItemIdentifier, deleteOldRemindersItemIdentifier});
+    return bar;
+}
+
+// Ours: an hourglass, drawn in black for tinting.
+static Image deleteOldTemplateImage()
+{
+    return Image::drawn(Size(18, 18), [](DrawingContext& context, const Rect& rect) {
+        const Point c = rect.center();
+        Path glass = Path::line(Point(c.x - 5, c.y + 7), Point(c.x + 5, c.y + 7));
+        context.stroke(glass, Color::black(), 1.5);
+        context.stroke(Path::line(Point(c.x - 5, c.y - 7), Point(c.x + 5, c.y - 7)), Color::black(), 1.5);
+        context.stroke(Path::line(Point(c.x - 4, c.y + 7), Point(c.x + 4, c.y - 7)), Color::black(), 1.5);
+        context.stroke(Path::line(Point(c.x + 4, c.y + 7), Point(c.x - 4, c.y - 7)), Color::black(), 1.5);
+    });
+}
+
+std::unique_ptr<platform::ui::TouchBarItem> TableViewController::touchBarMakeItemForIdentifier(platform::ui::TouchBar&,
+                                                                                                const QString& identifier)
+{
+    const bool all = identifier == deleteAllRemindersItemIdentifier;
+    if (!all && identifier != deleteOldRemindersItemIdentifier)
+        return nullptr;
+    const QString title = platform::foundation::localized(all ? "Delete All Reminders" : "Delete Old Reminders", "");
+    auto button = std::make_unique<Button>();
+    button->setTitle(title);
+    button->setImage(all ? Image::themed(QStringLiteral("edit-delete"), Size(18, 18)) : deleteOldTemplateImage());
+    if (MenuActions* target = m_menuActions.get()) {
+        button->setAction([target, all](Button& sender) {
+            all ? target->deleteAllTimers(&sender) : target->deleteOverdueTimers(&sender);
+        });
+    }
+    (all ? m_deleteAllRemindersButton : m_deleteOldRemindersButton) = button.get();
+    button->setAccessibilityIdentifier(all ? QLRTouchBarDeleteAllRemindersButton : QLRTouchBarDeleteOldRemindersButton);
+    auto item = std::make_unique<platform::ui::CustomTouchBarItem>(identifier);
+    quillory::addButton(*item, std::move(button));
+    item->setCustomizationLabel(title);
+    return item;
+}
+
+void TableViewController::updateTouchBarButtons()
+{
+    if (Button* button = m_deleteAllRemindersButton.get())
+        button->setEnabled(!m_dataModel || m_dataModel->numberOfTimers() != 0);
+    if (Button* button = m_deleteOldRemindersButton.get())
+        button->setEnabled(!m_dataModel || m_dataModel->numberOfOverdueTimers() != 0);
 }
 
 void TableViewController::keyDown(const platform::ui::KeyEvent& event)

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TouchBar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/foundation/Weak.h"
 #include "timerlist/MenuActions.h"
@@ -36,7 +37,9 @@ public:
 // The content of the timer popover: a title bar, the list of timers of the active store
 // with their clocks and remaining times, refreshed every second while shown, and an
 // empty state. It reads and changes timers only through the store interface.
-class TableViewController : public platform::ui::ViewController, public TableCellViewDelegate {
+class TableViewController : public platform::ui::ViewController,
+                            public TableCellViewDelegate,
+                            public platform::ui::TouchBarDelegate {
 public:
     static inline const QString nibName = QStringLiteral("TableViewController");
     static inline const QString cellIdentifier = QStringLiteral("cell");
@@ -105,9 +108,20 @@ public:
     void didSelectDelete(TableCellView& cell) override;
     void didSetDescription(platform::ui::View& view, const QString& description) override;
 
-    // The Touch Bar's buttons follow the store's counts here, at every refresh. No Linux
-    // desktop shows a Touch Bar: its model attaches to this hook.
-    virtual void updateTouchBarButtons() {}
+    // The Touch Bar: a model only, since no Linux desktop shows one. Its two buttons send
+    // the action menu's delete commands and follow the store's counts at every refresh.
+    static inline const QString touchBarIdentifier = QStringLiteral("io.tessaly.popoverTouchBar");
+    static inline const QString deleteAllRemindersItemIdentifier =
+        QStringLiteral("io.tessaly.TouchBarItem.deleteAllReminders");
+    static inline const QString deleteOldRemindersItemIdentifier =
+        QStringLiteral("io.tessaly.TouchBarItem.deleteOldReminders");
+    static inline const QString deleteOldTemplateImageName = QStringLiteral("QLRImageNameTouchBarDeleteOldTemplate");
+    std::unique_ptr<platform::ui::TouchBar> makeTouchBar();
+    std::unique_ptr<platform::ui::TouchBarItem> touchBarMakeItemForIdentifier(platform::ui::TouchBar& touchBar,
+                                                                            const QString& identifier) override;
+    platform::ui::Button* deleteAllRemindersButton() const { return m_deleteAllRemindersButton.get(); }
+    platform::ui::Button* deleteOldRemindersButton() const { return m_deleteOldRemindersButton.get(); }
+    void updateTouchBarButtons();
 
     // Ctrl+Z undoes, Ctrl+Shift+Z redoes (with a store), Ctrl+, opens the settings.
     void keyDown(const platform::ui::KeyEvent& event) override;
@@ -141,6 +155,8 @@ private:
     platform::foundation::WeakRef<platform::ui::Label> m_titleLabel;
     platform::foundation::WeakRef<platform::ui::Button> m_addButton;
     platform::foundation::WeakRef<platform::ui::Button> m_actionButton;
+    platform::foundation::WeakRef<platform::ui::Button> m_deleteAllRemindersButton;
+    platform::foundation::WeakRef<platform::ui::Button> m_deleteOldRemindersButton;
     std::unique_ptr<platform::foundation::Timer> m_updateTimer;
     bool m_useAlternateRowColorsInTable = true;
     bool m_columnBound = false;

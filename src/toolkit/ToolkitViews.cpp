@@ -20,6 +20,11 @@ std::unique_ptr<QLRViewController> buttonItemViewController(std::unique_ptr<plat
     return controller;
 }
 
+void addButton(platform::ui::CustomTouchBarItem& item, std::unique_ptr<platform::ui::View> button)
+{
+    item.setViewController(buttonItemViewController(std::move(button)));
+}
+
 QLRSeparatorView::QLRSeparatorView(const platform::graphics::Rect& frame)
     : View(frame)
 {

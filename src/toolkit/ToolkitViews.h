@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/TouchBar.h"
+
 #include "platform/graphics/Color.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -34,6 +36,8 @@ public:
 // What a custom Touch Bar item holds for a button: a code-built controller whose plain
 // view the button fills edge to edge. The controller owns its view, the view the button.
 std::unique_ptr<QLRViewController> buttonItemViewController(std::unique_ptr<platform::ui::View> button);
+// Makes the button (or any view) the item's content, through such a controller.
+void addButton(platform::ui::CustomTouchBarItem& item, std::unique_ptr<platform::ui::View> button);
 
 // A thin separator line, solid or fading out towards its left and right ends.
 class QLRSeparatorView : public platform::ui::View {

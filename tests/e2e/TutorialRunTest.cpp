@@ -92,6 +92,8 @@ TEST_F(TutorialRunTest, WithoutACompositorThePointerComesBackAfterARunAndAfterEs
     ASSERT_TRUE(startTutorial(icon)) << "the pointer was not hidden";
     waitUntil(2.3);
     const QImage dim = desktop.screenshot(QStringLiteral("tutorial-plain-hint"));
+    EXPECT_LT(countIn(dim, QRect(icon.center().x() - 100, icon.bottom() + 22, 100, 1), isDark), 30)
+        << "the list stayed open";
     EXPECT_EQ(dim.pixel(away), before) << "the backdrop is painted without a compositor";
     EXPECT_GT(countIn(dim, QRect(icon.center().x() - 500, icon.bottom(), 300, 150), isDark), 200) << "no hint";
     // Three moments of the simulated drag (3.0 to 4.5 s): the oval lower in each.

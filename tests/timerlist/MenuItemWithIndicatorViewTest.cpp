@@ -4,6 +4,8 @@
 #include "support/ManualClockFixture.h"
 #include "timerlist/MenuItemWithIndicatorView.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 using namespace quillory;
@@ -87,6 +89,29 @@ TEST_F(IndicatorItem, WithoutItsOutletsItStillHighlightsItself)
     EXPECT_EQ(bare.layer().backgroundColor(), Color::system(SystemColor::SelectedMenuItem).withAlpha(1.0));
     bare.mouseExited(MouseEvent());
     EXPECT_EQ(bare.layer().backgroundColor(), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// Leaving a disabled item takes its hover look away, as drawn.
+TEST_F(IndicatorItem, LeavingADisabledItemClearsItsHighlight)
+{
+    view->setDisabled(true);
+    view->mouseEntered(MouseEvent());
+    view->mouseExited(MouseEvent());
+    EXPECT_EQ(view->layer().backgroundColor(), std::nullopt);
+    EXPECT_EQ(indicator().layer().backgroundColor(), Color::system(SystemColor::SelectedMenuItem));
+    EXPECT_EQ(title().textColor(), Color::system(SystemColor::DisabledControlText));
+    // In pixels: no highlight left behind the title's right part.
+    const QImage image = view->renderToImage(1.0);
+    const QRgb highlight = Color::system(SystemColor::SelectedMenuItem).toQColor().rgb();
+    int highlighted = 0;
+    for (int x = 0; x < image.width(); ++x)
+        highlighted += image.pixel(x, 1) == highlight ? 1 : 0;
+    EXPECT_EQ(highlighted, 0);
+    EXPECT_EQ(image.pixel(19, 11), highlight) << "the indicator keeps its colour";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TutorialFixture.h"
 
 #include "platform/layers/Layer.h"
+#include "platform/ui/DesktopWindowHooks.h"
 #include "statusitem/TimePopoverView.h"
 #include "statusitem/TimerDisplayViewController.h"
 #include "tutorial/FakeStatusItemView.h"
@@ -261,6 +262,44 @@ TEST_F(TutorialTest, WithoutACompositorTheBackdropRunsButIsNotPainted)
     EXPECT_FALSE(panel().backdropLayer().isHidden());
     handler.reset();
     clock.advance(1); // the animations of the panel that went end
+    platform::ui::Window::setSystemHooks(previous);
+}
+
+// The window holds the keyboard from its start to its end, and lets go on every path
+// out: the end of a run, and a tutorial dropped mid-run. Without a compositor an
+// input-only window below it takes the presses that fall through its shape.
+TEST_F(TutorialTest, TheWindowHoldsTheKeyboardOnlyWhileTheRunPlays)
+{
+    auto compositor = std::make_unique<platform::x11::FakeCompositor>();
+    auto stacking = std::make_unique<platform::x11::FakeWindowStacking>();
+    auto* blockers = stacking.get();
+    platform::ui::DesktopWindowHooks hooks(std::move(compositor), std::make_unique<platform::x11::FakeWindowShaper>(),
+                                           std::move(stacking), std::make_unique<platform::x11::FakeKeyboard>());
+    auto* previous = platform::ui::Window::systemHooks();
+    platform::ui::Window::setSystemHooks(&hooks);
+    for (const bool dropMidRun : {false, true}) {
+        SCOPED_TRACE(dropMidRun ? "dropped mid-run" : "to its end");
+        delegate.finishedAt.reset();
+        make();
+        start();
+        const quintptr id = handler->tutorialPanelWindow()->nativeWindowId();
+        ASSERT_NE(id, 0u);
+        EXPECT_TRUE(hooks.holdsKeyboard(id));
+        EXPECT_TRUE(hooks.hasInputBlocker(id));
+        EXPECT_EQ(blockers->blockers.size(), 1u);
+        clock.advance(3.0);
+        EXPECT_TRUE(hooks.holdsKeyboard(id));
+        if (dropMidRun) {
+            handler.reset();
+        } else {
+            runToFinish();
+            ASSERT_TRUE(delegate.finishedAt);
+        }
+        EXPECT_FALSE(hooks.holdsKeyboard(id));
+        EXPECT_TRUE(blockers->blockers.empty());
+        handler.reset();
+        clock.advance(1);
+    }
     platform::ui::Window::setSystemHooks(previous);
 }
 
