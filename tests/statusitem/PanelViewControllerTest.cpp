@@ -204,6 +204,28 @@ TEST_F(PanelTest, AtEveryEdgeTheDragAwayFromTheBarMapsAsDownFromTheTop)
     }
 }
 
+// A thick bar's 48-point slot: pressed anywhere in it, the 22-point oval stays under the
+// pointer, and it slides home to the middle of the icon.
+TEST_F(PanelTest, FromALargeSlotTheOvalStaysUnderThePointer)
+{
+    const Rect slot(1800, 1032, 48, 48);
+    statusWindow.setFrame(slot);
+    container->layoutSubtreeIfNeeded();
+    ASSERT_EQ(container->statusItemView().frame().size, platform::graphics::Size(48, 48));
+    for (const Point at : {slot.center(), slot.origin + Point(40, 40), slot.origin + Point(3, 3)}) {
+        press(at);
+        const Rect home = panel->draggedView().frame();
+        EXPECT_EQ(home.center(), slot.center()) << "the oval starts in the middle of the icon";
+        start();
+        drag(at + Point(0, -300));
+        const Rect oval = panel->draggedView().frame();
+        EXPECT_TRUE(oval.insetBy(-0.5, -0.5).contains(at + Point(0, -300))) << "the oval left the pointer";
+        EXPECT_EQ(release(at + Point(0, -300)), 1);
+        EXPECT_FALSE(panel->cancelTimer());
+        EXPECT_EQ(panel->draggedView().frame().center(), slot.center()) << "home is the middle of the icon";
+    }
+}
+
 TEST_F(PanelTest, ReleaseAboveOrAtTheLineCreatesNothing)
 {
     struct Case {
