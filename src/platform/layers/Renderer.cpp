@@ -28,7 +28,11 @@ using graphics::Rect;
 
 namespace {
 
-bool g_debugOutlines = false;
+// QUILLORY_DEBUG_OUTLINES=1 outlines every layer's bounds from the start.
+bool g_debugOutlines = [] {
+    const QByteArray value = qgetenv("QUILLORY_DEBUG_OUTLINES");
+    return !value.isEmpty() && value != "0";
+}();
 
 struct Frame {
     double dpr = 1;
