@@ -199,9 +199,14 @@ std::optional<RemindersManager::Calendar> RemindersManager::reminderList()
     requestEventStorePermission();
     if (defaultSource)
         return createReminderList(*defaultSource);
-    for (const Source& s : m_eventStore->sources())
+    const std::vector<Source> sources = m_eventStore->sources();
+    for (const Source& s : sources)
         if (s.type == Source::Type::Local)
             return createReminderList(s);
+    // A root the sync tool keeps, with no list in it yet: there is no default list to
+    // follow, and the root is ours to write.
+    if (!sources.empty())
+        return createReminderList(sources.front());
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // The program itself on a private desktop with a tray: started and stopped by its
 // process id, its icon found in the tray, its store file read back.
 #include "Desktop.h"
+#include "Items.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -130,22 +131,7 @@ protected:
         return shot;
     }
 
-    // Our item windows on the screen now: small, at the top right (the icon in the tray,
-    // or the strip at the top edge).
-    std::vector<QRect> itemWindows()
-    {
-        std::vector<QRect> items;
-        static const QRegularExpression line(QStringLiteral(R"("quillory": \("quillory" "quillory"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
-        const QString tree = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        auto it = line.globalMatch(tree);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-            if (r.width() <= 48 && r.height() <= 48 && r.x() > Desktop::width / 2 && r.y() >= 0 && r.y() < 40)
-                items.push_back(r);
-        }
-        return items;
-    }
+    std::vector<QRect> itemWindows() { return e2e::itemWindows(desktop); }
 
     // Starts the program and waits for its item window; its rectangle.
     QRect startProgram()

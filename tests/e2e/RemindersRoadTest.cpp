@@ -212,3 +212,45 @@ TEST_F(RemindersRoadTest, DontAllowEndsOnTheOwnStoreAndIsNotAskedAgain)
     EXPECT_TRUE(promptWindow().isEmpty()) << "asked again";
     stopProgram();
 }
+
+// The alarm of a reminder in the program's list is shown by dunst once, at its time,
+// also with a restart in between and after it; completing the reminder withdraws it.
+TEST_F(RemindersRoadTest, ItsListsAlarmsAreShownOnceAndWithdrawnWhenDone)
+{
+    QTemporaryDir dunstDir;
+    ASSERT_TRUE(writeText(dunstDir.filePath(QStringLiteral("dunstrc")), "[global]\nmarkup = full\n"));
+    ASSERT_TRUE(desktop.startNotificationServer(dunstDir.filePath(QStringLiteral("dunstrc")))) << desktop.error().toStdString();
+    const auto dunstctl = [&](const QStringList& args) { return desktop.run(QStringLiteral("dunstctl"), args); };
+    const auto displayed = [&] { return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}).trimmed().toInt(); };
+    const auto everShown = [&] {
+        return displayed() + dunstctl({QStringLiteral("count"), QStringLiteral("history")}).trimmed().toInt();
+    };
+    ASSERT_TRUE(writeText(answerFile(), "granted\n"));
+    const QString folder = calendarsRoot() + QStringLiteral("/quillory-list");
+    ASSERT_TRUE(writeText(folder + QStringLiteral("/displayname"), "Quillory"));
+    const QString at = QDateTime::currentDateTimeUtc().addSecs(8).toString("yyyyMMdd'T'HHmmss'Z'");
+    const QByteArray item = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VTODO\r\nUID:tea@host\r\n"
+                            "SUMMARY:Tea is ready\r\nDTSTAMP:20260101T000000Z\r\nDUE:" + at.toLatin1() + "\r\n"
+                            "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Tea is ready\r\nTRIGGER;VALUE=DATE-TIME:"
+                            + at.toLatin1() + "\r\nEND:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    ASSERT_TRUE(writeText(folder + QStringLiteral("/tea@host.ics"), item));
+
+    // Started, stopped and started again before it falls due.
+    ASSERT_FALSE(startProgram().isEmpty());
+    stopProgram();
+    ASSERT_FALSE(startProgram().isEmpty());
+    EXPECT_EQ(everShown(), 0) << "shown before it fell due";
+    ASSERT_TRUE(e2e::waitFor([&] { return displayed() == 1; }, 15)) << "the alarm was not shown";
+    desktop.screenshot(QStringLiteral("reminders-alarm"));
+    stopProgram();
+    ASSERT_FALSE(startProgram().isEmpty());
+    pause(2);
+    EXPECT_EQ(everShown(), 1) << "shown again after a restart";
+
+    // Completed by another program: the notification goes.
+    QByteArray done = item;
+    done.replace("DTSTAMP:", "STATUS:COMPLETED\r\nDTSTAMP:");
+    ASSERT_TRUE(writeText(folder + QStringLiteral("/tea@host.ics"), done));
+    EXPECT_TRUE(e2e::waitFor([&] { return displayed() == 0; }, 5)) << "the alarm stayed after its reminder was done";
+    stopProgram();
+}

@@ -177,7 +177,7 @@ TEST_F(SettingsWindowTest, ThePreferencesWindowLooksTheSameInBothThemesAndItsCon
     QFile entry(entryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
-    const auto exec = platform::services::LoginItems::execValue(QFileInfo(QStringLiteral(QUILLORY_BINARY)).absoluteFilePath());
+    const auto exec = platform::services::LoginItems::execValue(QFileInfo(QStringLiteral(QUILLORY_BINARY)).canonicalFilePath());
     ASSERT_TRUE(exec);
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") + *exec + u'\n')) << text.toStdString();
     EXPECT_TRUE(e2e::waitFor([&] { return storedOpenAtLogin(); }, 3));

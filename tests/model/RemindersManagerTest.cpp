@@ -330,7 +330,7 @@ TEST_F(RemindersManagerTest, ALocalListMovesIntoTheSyncedAccountOfNewReminders)
     }
 }
 
-TEST_F(RemindersManagerTest, ANewListGoesToTheDefaultAccountElseTheFirstLocalOne)
+TEST_F(RemindersManagerTest, ANewListGoesToTheDefaultAccountElseTheFirstLocalOneElseTheRoot)
 {
     const struct {
         const char* name;
@@ -340,7 +340,8 @@ TEST_F(RemindersManagerTest, ANewListGoesToTheDefaultAccountElseTheFirstLocalOne
     } cases[] = {
         {"default account synced", true, true, "inbox", QString("synced")},
         {"no default list", true, true, "", QString("local")},
-        {"only a synced account, no default", true, false, "", std::nullopt},
+        // A root the sync tool keeps, still empty: no default list, and the root is ours.
+        {"only a synced account, no default", true, false, "", QString("synced")},
     };
     for (const auto& c : cases) {
         QDir(localPath()).removeRecursively();

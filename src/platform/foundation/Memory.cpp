@@ -15,11 +15,15 @@ void releaseFreeMemorySoon()
     static std::atomic<bool> pending{false};
     if (pending.exchange(true))
         return;
+    // Two turns later: what the hidden window's owner lets go of on the next turn (a
+    // window controller deleted later) goes back too.
     MainQueue::async([] {
-        pending = false;
+        MainQueue::async([] {
+            pending = false;
 #if defined(__GLIBC__)
-        malloc_trim(0);
+            malloc_trim(0);
 #endif
+        });
     });
 }
 

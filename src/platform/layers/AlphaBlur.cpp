@@ -164,6 +164,19 @@ int lastPainted(const QRgb* px, int w)
     return last;
 }
 
+// The planes and column sums of a blur, kept between blurs. Painting happens on one
+// thread at a time, but each thread gets its own.
+struct BlurScratch {
+    std::vector<std::uint8_t> a, b;
+    std::vector<int> sums;
+};
+
+BlurScratch& blurScratch()
+{
+    thread_local BlurScratch scratch;
+    return scratch;
+}
+
 // The quotients of a window sum by the window's size, per radius (sums stay within
 // 255 × size).
 const std::vector<std::uint8_t>& quotients(int radius)
@@ -189,9 +202,8 @@ void blurInto(const QImage& source, QImage& out, int radius, QRgb color, const s
               bool clear)
 {
     const int w = source.width(), h = source.height();
-    // Painting happens on one thread at a time, but each thread gets its own planes.
-    thread_local std::vector<std::uint8_t> storageA, storageB;
-    Plane a(w, h, storageA), b(w, h, storageB);
+    BlurScratch& scratch = blurScratch();
+    Plane a(w, h, scratch.a), b(w, h, scratch.b);
     for (int y = 0; y < h; ++y) {
         int from = 0, to = w - 1;
         if (windows) {
@@ -214,10 +226,9 @@ void blurInto(const QImage& source, QImage& out, int radius, QRgb color, const s
     }
     if (radius > 0) {
         const std::vector<std::uint8_t>& quotient = quotients(radius);
-        thread_local std::vector<int> sums;
         for (int pass = 0; pass < 3; ++pass) {
             blurRows(a, b, radius, quotient);
-            blurColumns(b, a, radius, quotient, sums);
+            blurColumns(b, a, radius, quotient, scratch.sums);
         }
     }
     // The runs only grew, so every pixel that held anything is written again.
@@ -257,6 +268,11 @@ void blurAlpha(QImage& image, int radius)
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     blurInto(image, image, radius, qRgba(0, 0, 0, 255), nullptr, false);
+}
+
+void releaseBlurScratch()
+{
+    blurScratch() = BlurScratch();
 }
 
 QImage shadowImage(const QImage& source, int radius, const QColor& color)

@@ -30,4 +30,7 @@ void shadowInto(const QImage& source, QImage& out, int radius, const QColor& col
 // `source` is left alone.
 QImage shadowImage(const QImage& source, int radius, const QColor& color);
 
+// Frees the planes that blurs on this thread keep between calls.
+void releaseBlurScratch();
+
 } // namespace platform::layers

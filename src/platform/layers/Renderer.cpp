@@ -136,6 +136,13 @@ public:
         return image;
     }
 
+    // Frees the kept images; only between repaints, when no group is being drawn.
+    static void release()
+    {
+        if (s_depth == 0)
+            s_storage = {};
+    }
+
 private:
     static constexpr std::size_t kKeptBytes = std::size_t(2) << 20;
     static thread_local int s_depth;
@@ -608,6 +615,12 @@ QImage Renderer::renderToImage(const Layer& root, double scale, std::optional<Re
 void Renderer::limitPaintThreads()
 {
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+}
+
+void Renderer::releaseScratchMemory()
+{
+    GroupScratch::release();
+    releaseBlurScratch();
 }
 
 void Renderer::setDebugOutlines(bool on)

@@ -35,6 +35,10 @@ public:
     // once (the pixels are the same). Once, after the application object exists.
     static void limitPaintThreads();
 
+    // Frees the images and planes kept on this thread between repaints (while nothing
+    // is shown that needs them); the next repaint makes them again.
+    static void releaseScratchMemory();
+
     // Draws outlines of every layer's bounds (a debugging aid).
     static void setDebugOutlines(bool on);
 };

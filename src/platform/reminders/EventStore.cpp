@@ -293,9 +293,8 @@ struct EventStore::Impl {
                             newFolders.push_back(path);
                     } else if (!name.endsWith(QLatin1String(".ics")) && name != QLatin1String("displayname")) {
                         continue; // temporary files and the like; their rename is the news
-                    } else if (event->mask & IN_CREATE) {
-                        continue; // its close-write or rename follows
                     }
+                    // A create counts too: a hard link (as vdirsyncer writes) brings nothing else.
                     if (auto own = ownChanges.find(path); own != ownChanges.end()) {
                         ownChanges.erase(own);
                         continue;

@@ -682,6 +682,7 @@ void Window::orderOut()
     m_host->releaseBackingStore();
     if (m_contentView)
         m_contentView->layer().releaseRasterizedImages();
+    layers::Renderer::releaseScratchMemory();
     foundation::releaseFreeMemorySoon();
 }
 

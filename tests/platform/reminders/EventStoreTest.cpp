@@ -14,6 +14,8 @@
 #include <QTimeZone>
 
 #include <future>
+
+#include <unistd.h>
 #include <map>
 #include <thread>
 
@@ -414,6 +416,11 @@ TEST_F(EventStoreTest, ChangesArePostedOnMainOncePerBurstAndOursOnlyOnce)
              f.write(item);
          }},
         {"a deletion", [&] { QFile::remove(dir + "o1.ics"); }},
+        {"a hard link, as vdirsyncer writes", [&] {
+             writeFile(dir + ".tmp-link", item);
+             ASSERT_EQ(::link(QFile::encodeName(dir + ".tmp-link").constData(), QFile::encodeName(dir + "o9.ics").constData()), 0);
+             QFile::remove(dir + ".tmp-link");
+         }},
         {"a new list from outside", [&] {
              ASSERT_TRUE(QDir().mkpath(root() + "/work"));
              writeFile(root() + "/work/w.ics", item);
