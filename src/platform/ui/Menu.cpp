@@ -288,14 +288,14 @@ void Menu::popUp(graphics::Point location, const View* transientFor)
     palette.setColor(QPalette::HighlightedText,
                      graphics::Color::system(graphics::SystemColor::SelectedMenuItemText).toQColor());
     d->menu->setPalette(palette);
+    // Shown first: making its window earlier would lose the popup menu's window type.
+    d->menu->popup(Screens::toQtGlobal(location).toPoint());
     if (transientFor && transientFor->window()) {
         if (QWindow* parent = transientFor->window()->qtWindow()) {
-            d->menu->winId();
             if (QWindow* own = d->menu->windowHandle())
                 own->setTransientParent(parent);
         }
     }
-    d->menu->popup(Screens::toQtGlobal(location).toPoint());
 }
 
 void Menu::close()
