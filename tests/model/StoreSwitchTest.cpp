@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QThread>
+
 #include <future>
 
 using namespace quillory;
@@ -92,9 +94,12 @@ TEST_F(StoreSwitchTest, TimersGoIntoTheListsAndComeBackWithTheirDates)
     EXPECT_EQ(manager->timer(1), (TimerValues{"", now.addSecs(-60), now.addSecs(3600)}));
     EXPECT_EQ(CoreDataDataModel().numberOfTimers(), 0) << "the own store is emptied";
 
-    RemindersDataModel* left = lastReminders;
     manager->setModelStorage(ModelStorage::LocalCoreData);
-    settle(*left);
+    // The store left is released once emptied: its worker is not waited on by name.
+    for (int i = 0; i < 20; ++i) {
+        QThread::msleep(10);
+        clock.runPosted();
+    }
     ASSERT_EQ(manager->numberOfTimers(), 2);
     EXPECT_EQ(manager->timer(0), (TimerValues{"tea", now, now.addSecs(600)}));
     EXPECT_EQ(manager->timer(1).dueDate, now.addSecs(3600));
