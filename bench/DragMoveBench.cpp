@@ -11,6 +11,7 @@
 #include "platform/layers/Renderer.h"
 #include "platform/ui/DesktopWindowHooks.h"
 #include "platform/ui/Pointer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 #include <QGuiApplication>
@@ -50,16 +51,23 @@ struct DragRig {
     platform::ui::ScopedPointer pointerScope{pointer};
     const Rect screen{0, 0, 1920, 1080};
     MainScreen::ScopedSource screenScope{[screen = screen] { return std::optional<Rect>(screen); }};
+    platform::ui::FakeScreenSource screens;
+    platform::ui::ScopedScreenSource screensScope{screens};
     platform::x11::FakeWindowShaper* shapes = nullptr;
     std::unique_ptr<platform::ui::DesktopWindowHooks> hooks;
-    const Rect item{1800, 1058, 21, 22};
+    // At the top right; at the bottom right for a bar at the bottom.
+    const bool bottom;
+    const Rect item;
     platform::ui::Window statusWindow{item, platform::ui::WindowStyle::borderless};
     platform::ui::Window panelWindow{screen, platform::ui::WindowStyle::borderless};
     PanelViewController* panel = nullptr;
     platform::ui::MouseEvent drag;
 
-    explicit DragRig(bool shaped)
+    explicit DragRig(bool shaped, bool atTheBottom = false)
+        : bottom(atTheBottom)
+        , item(atTheBottom ? Rect(1800, 0, 21, 22) : Rect(1800, 1058, 21, 22))
     {
+        screens.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("screen")}};
         auto compositor = std::make_unique<platform::x11::FakeCompositor>();
         compositor->active = !shaped;
         auto shaper = std::make_unique<platform::x11::FakeWindowShaper>();
@@ -94,12 +102,16 @@ struct DragRig {
     }
 };
 
-static void BM_DragMove(benchmark::State& state)
+// `bottom`: the bar at the bottom of the screen, where the same drag runs upwards; it
+// should cost what it costs from the top.
+static void dragMoves(benchmark::State& state, bool bottom)
 {
-    DragRig rig(state.range(0) == 1);
+    DragRig rig(state.range(0) == 1, bottom);
+    // Away from the bar: down from the top, up from the bottom.
+    const double away = bottom ? 1.0 : -1.0;
     rig.pressAndShow();
     rig.clock.advance(2.0);
-    rig.pointer.position = rig.item.center() + Point(-300, -400);
+    rig.pointer.position = rig.item.center() + Point(-300, 400 * away);
     rig.panel->didMouseDragged(rig.drag);
     rig.panelWindow.displayIfNeeded();
 
@@ -109,15 +121,26 @@ static void BM_DragMove(benchmark::State& state)
     for (auto _ : state) {
         // A move as the pointer reports them.
         const double d = step * (i % 40);
-        area += moveOnce(rig.pointer, rig.item.center() + Point(-300 - d, -400 - d), *rig.panel, rig.drag, rig.panelWindow);
+        area += moveOnce(rig.pointer, rig.item.center() + Point(-300 - d, (400 + d) * away), *rig.panel, rig.drag,
+                         rig.panelWindow);
         ++i;
     }
     state.counters["repaintedPixelsPerMove"] = benchmark::Counter(area / std::max(1, i));
     state.counters["screenPixels"] = 1920.0 * 1080.0;
     const auto id = platform::x11::WindowId(rig.panelWindow.nativeWindowId());
     state.counters["shapeRects"] = rig.shapes->visible.count(id) ? double(rig.shapes->visible[id].size()) : 0.0;
+    state.counters["popoverShown"] = rig.panel->cancelTimer() ? 0.0 : 1.0;
 }
+
+static void BM_DragMove(benchmark::State& state) { dragMoves(state, false); }
 BENCHMARK(BM_DragMove)
+    ->ArgsProduct({{0, 1}, {1, 12}})
+    ->ArgNames({"shaped", "step"})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+
+static void BM_DragMoveFromTheBottom(benchmark::State& state) { dragMoves(state, true); }
+BENCHMARK(BM_DragMoveFromTheBottom)
     ->ArgsProduct({{0, 1}, {1, 12}})
     ->ArgNames({"shaped", "step"})
     ->MeasureProcessCPUTime()

@@ -1,6 +1,7 @@
 #include "settings/FeedbackViewController.h"
 
 #include "core/QLRLog.h"
+#include "core/QuilloryInfo.h"
 #include "platform/foundation/Localized.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
@@ -296,7 +297,8 @@ FeedbackViewController::sharingServicePickerDelegateForSharingService(platform::
 
 void FeedbackViewController::sharingServiceWillShareItems(platform::ui::SharingService& service, const QVariantList&)
 {
-    service.setSubject(QStringLiteral("Quillory for Mac"));
+    // The application's own name, which says which desktop it runs on.
+    service.setSubject(QuilloryInfo::appName());
 }
 
 void FeedbackViewController::sharingServiceDidShareItems(platform::ui::SharingService&, const QVariantList&)

@@ -18,6 +18,8 @@
 #include "statusitem/TimerDisplayViewController.h"
 #include "toolkit/QuilloryAppearance.h"
 
+#include <algorithm>
+
 namespace quillory {
 
 using namespace platform::graphics;
@@ -205,6 +207,13 @@ Point PanelViewController::statusItemPointInWindowForLineLayerStartPoint()
     return centre + Point(0, 7.0);
 }
 
+Point PanelViewController::ovalOriginOverIcon(const Rect& icon)
+{
+    // On the icon's origin; in its middle when the icon is larger than the oval.
+    const Size oval = draggedView().frame().size;
+    return icon.origin + Point(std::max(0.0, (icon.width() - oval.width) / 2), std::max(0.0, (icon.height() - oval.height) / 2));
+}
+
 double PanelViewController::distanceAwayFromBar(Point from, Point to, platform::ui::ScreenEdge edge)
 {
     switch (edge) {
@@ -261,11 +270,20 @@ void PanelViewController::didMouseDown(const MouseEvent&)
         return;
     const Rect inWindow = statusWindow->convertRectFromScreen(Rect(m_mouseDownPoint, Size(1, 1)));
     m_relativeMouseDownPoint = m_statusItemView.convertPointFromView(inWindow.origin, nullptr);
+    // A slot larger than the oval (a thick bar): the grab offset counts from the oval
+    // standing in the middle of the icon, so the oval stays under the pointer.
+    const Size icon = m_statusItemView.bounds().size;
+    const Size oval = draggedView().frame().size;
+    if (m_relativeMouseDownPoint.x > oval.width || m_relativeMouseDownPoint.y > oval.height) {
+        const Point inset(std::max(0.0, (icon.width - oval.width) / 2), std::max(0.0, (icon.height - oval.height) / 2));
+        m_relativeMouseDownPoint = Point(std::clamp(m_relativeMouseDownPoint.x - inset.x, 0.0, oval.width),
+                                         std::clamp(m_relativeMouseDownPoint.y - inset.y, 0.0, oval.height));
+    }
 
     // The press point is in step with where the status item is now, even if it moved
     // while the panel was hidden.
     m_oldMenuBarIconRect = statusItemRectInWindow();
-    draggedView().setFrameOrigin(m_oldMenuBarIconRect.origin);
+    draggedView().setFrameOrigin(ovalOriginOverIcon(m_oldMenuBarIconRect));
 
     if (platform::foundation::Defaults::standard().boolForKey(DefaultsManager::ScreenshotMode()))
         m_lineLayer->setStrokeColor(std::nullopt);
@@ -385,7 +403,7 @@ void PanelViewController::forceMouseUp(const MouseEvent*, Completion completionH
 
     Layer& ovalLayer = draggedView().layer();
     const Point start = ovalLayer.presentation().position;
-    const Point end = statusItemRectInWindow().origin;
+    const Point end = ovalOriginOverIcon(statusItemRectInWindow());
     auto slide = BasicAnimation::make(AnimatableProperty::Position);
     slide->setTimingFunction(TimingFunction::easeInEaseOut());
     slide->setFromValue(AnimatableValue(start));

@@ -106,6 +106,9 @@ public:
     {
         return m_timeIntervalAfterWhichToSnapToAbsoluteTime;
     }
+    // Where the oval stands over the icon at `icon` (window coordinates): on its origin, in
+    // its middle when the icon is larger (a thick bar).
+    platform::graphics::Point ovalOriginOverIcon(const platform::graphics::Rect& icon);
     // The edge of the bar the status item stood on at the press.
     platform::ui::ScreenEdge edge() const { return m_edge; }
     // For a drag no press starts (the tutorial's): the bar's edge it goes away from.

@@ -23,8 +23,6 @@ namespace {
 constexpr double clockSize = 40;
 constexpr double clockX = 14;
 constexpr double textX = 66;
-constexpr double removeSize = 22;
-constexpr double rightMargin = 12;
 constexpr double absoluteWidth = 84;
 
 Image removeButtonImage()
@@ -124,7 +122,7 @@ void TableCellView::layoutOutlets()
     if (auto* field = descriptionTextField())
         field->setFrame(Rect(textX - 2, 11, std::max(0.0, right - removeSize - 4 - textX + 2), 22));
     if (auto* button = removeButton())
-        button->setFrame(Rect(right - removeSize, 11, removeSize, removeSize));
+        button->setFrame(Rect(right - removeSize, removeBottom, removeSize, removeSize));
     if (auto* separator = separatorView())
         separator->setFrame(Rect(textX, 0, std::max(0.0, w - textX), 1));
 }

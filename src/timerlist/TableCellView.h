@@ -49,6 +49,11 @@ public:
     // The width the cell is built for; the table gives it its own width.
     static constexpr double defaultWidth = 320;
     static constexpr double height = 71;
+    // The remove button: its side, and its room from the row's right edge.
+    static constexpr double removeSize = 22;
+    static constexpr double rightMargin = 12;
+    // Its lower edge above the row's bottom.
+    static constexpr double removeBottom = 11;
 
     // Both colour sets of a row: not yet due, and overdue.
     static platform::graphics::Color dueTextColor();

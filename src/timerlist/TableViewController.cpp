@@ -344,10 +344,11 @@ void TableViewController::layoutViews()
         v->setFrame(Rect(0, below, w, titleBarHeight));
     if (auto* l = titleLabel())
         l->setFrame(Rect(48, 10, std::max(0.0, w - 96), 20));
+    const double buttonY = (titleBarHeight - titleBarButtonSize) / 2;
     if (auto* b = addButton())
-        b->setFrame(Rect(8, 6, 28, 28));
+        b->setFrame(Rect(titleBarButtonMargin, buttonY, titleBarButtonSize, titleBarButtonSize));
     if (auto* b = actionButton())
-        b->setFrame(Rect(w - 36, 6, 28, 28));
+        b->setFrame(Rect(w - titleBarButtonMargin - titleBarButtonSize, buttonY, titleBarButtonSize, titleBarButtonSize));
 }
 
 void TableViewController::viewDidLoad()

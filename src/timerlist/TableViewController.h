@@ -52,6 +52,9 @@ public:
     static constexpr double rowHeight = 71;
     static constexpr double titleBarHeight = 40;
     static constexpr double refreshInterval = 1.0;
+    // The title bar's buttons: their side and their room from the bar's ends.
+    static constexpr double titleBarButtonSize = 28;
+    static constexpr double titleBarButtonMargin = 8;
 
     TableViewController();
     ~TableViewController() override;

@@ -210,9 +210,14 @@ TEST_P(TrayEdgesTest, IconFitsItsSlotAndTheGestureAndWindowsWorkFromItsEdge)
         pause(0.03);
     }
     const QPoint end = press + away;
-    screenshotWhen(QStringLiteral("edges-%1-drag").arg(name), [&](const QImage& shot) {
-        return e2e::countIn(shot, QRect(end.x() - 140, end.y() - 25, 110, 50), e2e::isDark) > 1500;
+    // The panel has caught up with the last motion once the oval is under the pointer and
+    // the time beside it.
+    const QImage during = screenshotWhen(QStringLiteral("edges-%1-drag").arg(name), [&](const QImage& shot) {
+        return e2e::countIn(shot, QRect(end.x() - 3, end.y() - 3, 7, 7), e2e::isDark) > 0
+               && e2e::countIn(shot, QRect(end.x() - 140, end.y() - 25, 110, 50), e2e::isDark) > 1500;
     });
+    EXPECT_GT(e2e::countIn(during, QRect(end.x() - 140, end.y() - 25, 110, 50), e2e::isDark), 1500)
+        << "no time beside the oval";
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     ASSERT_TRUE(e2e::waitFor([] { return e2e::readStore().size() == 1; }, 5)) << "no timer stored";
     const e2e::StoredTimer made = e2e::readStore().front();

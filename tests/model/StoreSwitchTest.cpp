@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <QThread>
-
 #include <future>
 
 using namespace quillory;
@@ -61,14 +59,31 @@ protected:
                                                   [this] { return makeReminders(); });
     }
     // The reminders store's worker, then main, a few rounds over for chained work.
-    void settle(RemindersDataModel& store)
+    // `done` ends it early: a store being left is released once its copy has finished, so its
+    // worker must not be asked again after that.
+    void settle(RemindersDataModel& store, const std::function<bool()>& done = {})
     {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4 && !(done && done()); ++i) {
             std::promise<void> done;
             store.remindersManager().eventStore().barrier([&] { done.set_value(); });
             done.get_future().wait();
             clock.runPosted();
         }
+    }
+    bool allCompleted() const
+    {
+        const QStringList lists = QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& list : lists) {
+            for (const QString& name : files(root() + "/" + list)) {
+                QFile f(root() + "/" + list + "/" + name);
+                if (!f.open(QIODevice::ReadOnly))
+                    return false;
+                const auto item = ics::parse(f.readAll());
+                if (!item || !item->completed)
+                    return false;
+            }
+        }
+        return true;
     }
     QStringList files(const QString& folder) const { return QDir(folder).entryList({"*.ics"}, QDir::Files); }
 
@@ -94,12 +109,9 @@ TEST_F(StoreSwitchTest, TimersGoIntoTheListsAndComeBackWithTheirDates)
     EXPECT_EQ(manager->timer(1), (TimerValues{"", now.addSecs(-60), now.addSecs(3600)}));
     EXPECT_EQ(CoreDataDataModel().numberOfTimers(), 0) << "the own store is emptied";
 
+    RemindersDataModel* left = lastReminders;
     manager->setModelStorage(ModelStorage::LocalCoreData);
-    // The store left is released once emptied: its worker is not waited on by name.
-    for (int i = 0; i < 20; ++i) {
-        QThread::msleep(10);
-        clock.runPosted();
-    }
+    settle(*left, [&] { return manager->numberOfTimers() == 2 && allCompleted(); });
     ASSERT_EQ(manager->numberOfTimers(), 2);
     EXPECT_EQ(manager->timer(0), (TimerValues{"tea", now, now.addSecs(600)}));
     EXPECT_EQ(manager->timer(1).dueDate, now.addSecs(3600));

@@ -145,7 +145,7 @@ TEST_F(FeedbackPageTest, SharingListsTheSettingsServicesGivesTheSubjectAndThanks
     ASSERT_EQ(workspace.openedURLs.size(), 1);
     const QUrl sent = workspace.openedURLs.front();
     EXPECT_EQ(sent.scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(QUrlQuery(sent).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Quillory for Mac"));
+    EXPECT_EQ(QUrlQuery(sent).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Quillory for Linux"));
     frames(1.2);
     EXPECT_EQ(label(), QStringLiteral("Thank you for sharing Quillory!"));
 }

@@ -5,13 +5,17 @@
 #include "statusitem/QuilloryStatusItemView.h"
 #include "statusitem/StatusItemViewManager.h"
 #include "statusitem/TimePopoverView.h"
+#include "statusitem/TextLabelView.h"
 #include "statusitem/TimerDisplayViewController.h"
 
 #include "core/DefaultsManager.h"
 #include "platform/foundation/Defaults.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/layers/Renderer.h"
+#include "platform/services/Appearance.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Window.h"
+#include "support/Contrast.h"
 #include "support/ManualClockFixture.h"
 #include "toolkit/QuilloryAppearance.h"
 
@@ -197,6 +201,28 @@ TEST_F(PanelTest, AtEveryEdgeTheDragAwayFromTheBarMapsAsDownFromTheTop)
             EXPECT_EQ(panel->draggedView().frame().origin, panel->statusItemRectInWindow().origin)
                 << "the oval slid home to the icon";
         }
+    }
+}
+
+// A thick bar's 48-point slot: pressed anywhere in it, the 22-point oval stays under the
+// pointer, and it slides home to the middle of the icon.
+TEST_F(PanelTest, FromALargeSlotTheOvalStaysUnderThePointer)
+{
+    const Rect slot(1800, 1032, 48, 48);
+    statusWindow.setFrame(slot);
+    container->layoutSubtreeIfNeeded();
+    ASSERT_EQ(container->statusItemView().frame().size, platform::graphics::Size(48, 48));
+    for (const Point at : {slot.center(), slot.origin + Point(40, 40), slot.origin + Point(3, 3)}) {
+        press(at);
+        const Rect home = panel->draggedView().frame();
+        EXPECT_EQ(home.center(), slot.center()) << "the oval starts in the middle of the icon";
+        start();
+        drag(at + Point(0, -300));
+        const Rect oval = panel->draggedView().frame();
+        EXPECT_TRUE(oval.insetBy(-0.5, -0.5).contains(at + Point(0, -300))) << "the oval left the pointer";
+        EXPECT_EQ(release(at + Point(0, -300)), 1);
+        EXPECT_FALSE(panel->cancelTimer());
+        EXPECT_EQ(panel->draggedView().frame().center(), slot.center()) << "home is the middle of the icon";
     }
 }
 
@@ -447,5 +473,45 @@ TEST_F(PanelTest, AMoveRepaintsOnlyNearTheOvalTheLineAndThePopover)
     EXPECT_GT(box.width() * box.height(), 100000) << "the line spans a large box";
     EXPECT_LT(area, 0.4 * box.width() * box.height()) << "yet only pieces of it are repainted";
 }
+
+} // namespace
+
+namespace {
+
+// The drag's popover in the light and the dark theme, over a white and a black desktop:
+// its remaining and due times stand out at least 3:1 from its ground.
+class PanelContrast : public PanelTest, public ::testing::WithParamInterface<bool> {
+protected:
+    platform::services::FixedAppearance theme{GetParam()};
+    platform::services::ScopedAppearance themeScope{theme};
+};
+
+TEST_P(PanelContrast, ThePopoversTextsStandOut)
+{
+    QuilloryAppearance::sharedInstance(); // dynamic colours follow the theme, as in the program
+    press();
+    start();
+    drag(itemCentre() + Point(-200, -300));
+    clock.advance(1.0);
+    ASSERT_TRUE(panel->timerDisplayPopover().isShown());
+    const platform::layers::Layer& root = panelWindow.contentView()->layer();
+    for (const QColor desktop : {QColor(Qt::white), QColor(Qt::black)}) {
+        SCOPED_TRACE(desktop.name().toStdString());
+        const QImage image = platform::layers::Renderer::renderToImage(root, 1.0, std::nullopt, desktop);
+        for (const platform::ui::View* label : {static_cast<const platform::ui::View*>(panel->timerDisplayViewController().timerLabel()),
+                                               static_cast<const platform::ui::View*>(panel->timerDisplayViewController().absoluteTimeLabel())}) {
+            ASSERT_NE(label, nullptr);
+            const auto r = label->convertRectToView(label->bounds(), nullptr);
+            EXPECT_GE(testsupport::textContrast(image, QRect(int(r.x()), int(image.height() - r.maxY()), int(r.width()),
+                                                             int(r.height()))),
+                      3.0)
+                << label->identifier().toStdString();
+        }
+    }
+    release(itemCentre() + Point(-200, -300));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, PanelContrast, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace

@@ -170,3 +170,34 @@ TEST_F(QuickDescriptionTest, CancelReportsAndDismisses)
     clock.advance(3);
     EXPECT_EQ(delegate.calls, (QStringList{"cancel", "willDismiss", "didDismiss"}));
 }
+
+namespace {
+// Keeps where each window stood when it was about to be mapped.
+struct MapRecorder : platform::ui::WindowSystemHooks {
+    std::vector<std::pair<platform::ui::Window*, platform::graphics::Rect>> mapped;
+    void windowWillShow(platform::ui::Window& window, quintptr) override { mapped.emplace_back(&window, window.frame()); }
+};
+} // namespace
+
+// From an icon in a bar at the bottom the window opens above it, inside the screen, and
+// it stands there before it is mapped: XWayland's window manager takes a window's place
+// from its first map.
+TEST_F(QuickDescriptionTest, FromABottomBarItOpensAboveTheIconPlacedBeforeItIsMapped)
+{
+    controller.reset();
+    MapRecorder recorder;
+    platform::ui::Window::setSystemHooks(&recorder);
+    anchor.iconWindow.setFrameOrigin({770, 0});
+    auto made = std::make_unique<FakeContent>();
+    QuickDescriptionWindowController below(std::move(made));
+    below.showRelativeToRect(anchor.icon->bounds(), *anchor.icon);
+    platform::ui::Window::setSystemHooks(nullptr);
+    const auto frame = below.window().frame();
+    EXPECT_DOUBLE_EQ(frame.minY(), 22) << "above the icon";
+    EXPECT_DOUBLE_EQ(frame.maxX(), 800) << "moved in from the screen's right edge";
+    EXPECT_GE(frame.minX(), 0);
+    EXPECT_LE(frame.maxY(), 600);
+    ASSERT_FALSE(recorder.mapped.empty());
+    EXPECT_EQ(recorder.mapped.front().first, &below.window());
+    EXPECT_EQ(recorder.mapped.front().second, frame) << "mapped where it stands";
+}

@@ -6,7 +6,6 @@ Timer::Timer(double interval, bool repeats, Callback callback)
     : m_interval(interval > 0 ? interval : 0.0)
     , m_repeats(repeats)
     , m_callback(std::move(callback))
-    , m_alive(std::make_shared<bool>(true))
 {
 }
 
@@ -33,7 +32,7 @@ std::unique_ptr<Timer> Timer::repeatingFiringNow(double interval, Callback callb
 
 Timer::~Timer()
 {
-    *m_alive = false;
+    revokeWeakHandles();
     m_task.cancel();
 }
 
@@ -41,13 +40,10 @@ void Timer::arm()
 {
     // A repeating timer of interval 0 would spin the loop; Foundation clamps it too.
     const double delay = (m_repeats && m_interval < 0.0001) ? 0.0001 : m_interval;
-    std::weak_ptr<bool> alive = m_alive;
-    m_task = ScheduledTask::after(delay, [this, alive] {
-        if (auto flag = alive.lock(); flag && *flag) {
-            m_task.clear();
-            onDue();
-        }
-    });
+    m_task = ScheduledTask::after(delay, guarded(this, [this] {
+        m_task.clear();
+        onDue();
+    }));
 }
 
 void Timer::onDue()
@@ -66,11 +62,9 @@ void Timer::fire()
     if (!m_repeats)
         invalidate();
     // The callback may destroy this timer: keep what we need on the stack.
-    auto alive = m_alive;
     Callback callback = m_callback;
     if (callback)
         callback(*this);
-    (void)alive;
 }
 
 void Timer::invalidate()

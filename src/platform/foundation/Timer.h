@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Weak.h"
 #include "platform/foundation/Clock.h"
 
 #include <functional>
@@ -10,7 +11,7 @@ namespace platform::foundation {
 // A main-loop timer on the current Clock. Fires in every loop (menus, drags, nested
 // alert loops). The callback may invalidate the timer or destroy it.
 // Destroying the handle invalidates it.
-class Timer {
+class Timer : public Weakable {
 public:
     using Callback = std::function<void(Timer&)>;
 
@@ -41,7 +42,6 @@ private:
     bool m_valid = true;
     Callback m_callback;
     ScheduledTask m_task;
-    std::shared_ptr<bool> m_alive;
 };
 
 } // namespace platform::foundation

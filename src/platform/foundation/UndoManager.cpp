@@ -8,10 +8,7 @@ namespace platform::foundation {
 const QString UndoManager::didUndoChangeNotification = QStringLiteral("UndoManagerDidUndoChangeNotification");
 const QString UndoManager::didRedoChangeNotification = QStringLiteral("UndoManagerDidRedoChangeNotification");
 
-UndoManager::UndoManager()
-    : m_alive(std::make_shared<bool>(true))
-{
-}
+UndoManager::UndoManager() = default;
 
 UndoManager::~UndoManager() = default;
 
@@ -34,13 +31,11 @@ void UndoManager::registerUndo(Action action)
     if (!m_groupOpen) {
         m_groupOpen = true;
         m_turn = std::make_shared<int>(0);
-        std::weak_ptr<bool> alive = m_alive;
         std::weak_ptr<int> turn = m_turn;
-        Clock::current().post([this, alive, turn] {
-            if (alive.expired() || turn.expired())
-                return;
-            endGrouping();
-        });
+        Clock::current().post(guarded(this, [this, turn] {
+            if (!turn.expired())
+                endGrouping();
+        }));
     }
     m_open.push_back(std::move(action));
 }
@@ -87,9 +82,9 @@ void UndoManager::undo()
     endGrouping();
     if (m_undo.empty())
         return;
-    std::weak_ptr<bool> alive = m_alive;
+    const WeakRef<UndoManager> alive(this);
     runStep(m_undo, m_redo, State::Undoing);
-    if (!alive.expired())
+    if (alive)
         NotificationCenter::defaultCenter().post(didUndoChangeNotification, this);
 }
 
@@ -100,9 +95,9 @@ void UndoManager::redo()
     endGrouping();
     if (m_redo.empty())
         return;
-    std::weak_ptr<bool> alive = m_alive;
+    const WeakRef<UndoManager> alive(this);
     runStep(m_redo, m_undo, State::Redoing);
-    if (!alive.expired())
+    if (alive)
         NotificationCenter::defaultCenter().post(didRedoChangeNotification, this);
 }
 

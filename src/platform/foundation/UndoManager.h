@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Weak.h"
 #include <QString>
 
 #include <functional>
@@ -13,7 +14,7 @@ namespace platform::foundation {
 // (an undo or redo closes an open group first). Actions registered while undoing
 // become the redo step, and while redoing the next undo step. A new registration
 // outside undo and redo clears the redo stack.
-class UndoManager {
+class UndoManager : public Weakable {
 public:
     using Action = std::function<void()>;
 
@@ -61,7 +62,6 @@ private:
     std::shared_ptr<int> m_turn; // the end-of-turn closer checks this is still the same group
     State m_state = State::Idle;
     int m_disabled = 0;
-    std::shared_ptr<bool> m_alive;
 };
 
 } // namespace platform::foundation

@@ -68,7 +68,7 @@ private:
 template <typename T, typename F>
 auto guarded(T* owner, F fn)
 {
-    return [owner = WeakRef<T>(owner), fn = std::move(fn)](auto&&... args) mutable {
+    return [owner = WeakRef<T>(owner), fn = std::move(fn)](auto&&... args) {
         if (owner)
             fn(std::forward<decltype(args)>(args)...);
     };

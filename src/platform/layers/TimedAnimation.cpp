@@ -11,7 +11,7 @@ TimedAnimation::TimedAnimation(double duration, TimingFunction curve) : m_durati
 
 TimedAnimation::~TimedAnimation()
 {
-    *m_alive = false;
+    revokeWeakHandles();
 }
 
 void TimedAnimation::start()
@@ -55,11 +55,11 @@ void TimedAnimation::frame(double timestamp)
         m_running = false;
         m_clock.stop();
     }
-    std::shared_ptr<bool> alive = m_alive;
+    const foundation::WeakRef<TimedAnimation> alive(this);
     if (m_progress) {
         Progress progress = m_progress;
         progress(m_linear);
-        if (!*alive || (!last && !m_running))
+        if (!alive || (!last && !m_running))
             return;
     }
     if (last && m_end) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Weak.h"
 #include "platform/layers/FrameClock.h"
 #include "platform/layers/TimingFunction.h"
 
@@ -14,7 +15,7 @@ namespace platform::layers {
 // rising from frame to frame; the last call has exactly 1.0 and is followed by the one
 // end callback. stop() ends it early without either. Owned by its creator; it may be
 // destroyed, or released for deferred deletion, from inside its own callbacks.
-class TimedAnimation {
+class TimedAnimation : public foundation::Weakable {
 public:
     using Progress = std::function<void(float linearProgress)>;
 
@@ -49,7 +50,6 @@ private:
     double m_lastFrame = 0;
     float m_linear = 0;
     FrameClock m_clock;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform::layers

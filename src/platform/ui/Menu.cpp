@@ -95,6 +95,9 @@ struct Menu::Impl {
     std::unique_ptr<QMenu> menu;
     std::vector<Slot> entries;
 
+    // The QMenu, made with every item on first use.
+    static QMenu& native(Menu& owner);
+
     static void release(Slot& slot, QMenu& from)
     {
         if (!slot.action)
@@ -166,22 +169,35 @@ void MenuItem::setView(std::unique_ptr<View> view)
     changed();
 }
 
-Menu::Menu(const QString& title) : m_title(title), d(std::make_unique<Impl>())
-{
-    d->menu = std::make_unique<QMenu>();
-    d->menu->setTitle(title);
-    d->menu->setObjectName(QStringLiteral("QuilloryMenu"));
-}
+// The QMenu is made when the menu is first needed on the screen: a program that only
+// builds its menus at start loads no widget style for them.
+Menu::Menu(const QString& title) : m_title(title), d(std::make_unique<Impl>()) {}
 
 Menu::~Menu()
 {
-    d->menu->close();
-    for (auto& slot : d->entries)
-        Impl::release(slot, *d->menu);
+    if (d->menu) {
+        d->menu->close();
+        for (auto& slot : d->entries)
+            Impl::release(slot, *d->menu);
+    }
     // The hosted widgets go before the views they draw, the submenus' actions before
     // the submenus.
     d->menu.reset();
     m_items.clear();
+}
+
+QMenu& Menu::Impl::native(Menu& owner)
+{
+    Impl& d = *owner.d;
+    if (!d.menu) {
+        d.menu = std::make_unique<QMenu>();
+        d.menu->setTitle(owner.m_title);
+        d.menu->setObjectName(owner.m_identifier.isEmpty() ? QStringLiteral("QuilloryMenu") : owner.m_identifier);
+        d.menu->setAccessibleName(owner.m_identifier);
+        for (const auto& item : owner.m_items)
+            owner.itemChanged(*item);
+    }
+    return *d.menu;
 }
 
 MenuItem& Menu::addItem(std::unique_ptr<MenuItem> item)
@@ -205,7 +221,8 @@ void Menu::remove(MenuItem* item)
     if (it == m_items.end())
         return;
     const auto index = std::size_t(it - m_items.begin());
-    Impl::release(d->entries[index], *d->menu);
+    if (d->menu)
+        Impl::release(d->entries[index], *d->menu);
     d->entries.erase(d->entries.begin() + std::ptrdiff_t(index));
     std::unique_ptr<MenuItem> removed = std::move(*it);
     m_items.erase(it);
@@ -215,6 +232,8 @@ void Menu::remove(MenuItem* item)
 void Menu::setAccessibilityIdentifier(const QString& identifier)
 {
     m_identifier = identifier;
+    if (!d->menu)
+        return;
     d->menu->setAccessibleName(identifier);
     if (!identifier.isEmpty())
         d->menu->setObjectName(identifier);
@@ -225,7 +244,7 @@ void Menu::itemChanged(MenuItem& item)
     std::size_t index = 0;
     while (index < m_items.size() && m_items[index].get() != &item)
         ++index;
-    if (index == m_items.size())
+    if (index == m_items.size() || !d->menu)
         return;
     QAction* before = nullptr;
     for (std::size_t next = index + 1; next < d->entries.size() && !before; ++next)
@@ -242,7 +261,7 @@ void Menu::itemChanged(MenuItem& item)
         widgetAction->setDefaultWidget(new HostedViewWidget(*view));
         action = widgetAction;
     } else if (Menu* submenu = item.submenu()) {
-        action = submenu->d->menu->menuAction();
+        action = Impl::native(*submenu).menuAction();
         action->setText(item.title());
         owned = false;
     } else {
@@ -263,29 +282,31 @@ void Menu::itemChanged(MenuItem& item)
 void Menu::popUp(graphics::Point location, const View* transientFor)
 {
     // The highlight in the system's selected-menu-item colours, resolved for now.
+    Impl::native(*this);
     QPalette palette = d->menu->palette();
     palette.setColor(QPalette::Highlight, graphics::Color::system(graphics::SystemColor::SelectedMenuItem).toQColor());
     palette.setColor(QPalette::HighlightedText,
                      graphics::Color::system(graphics::SystemColor::SelectedMenuItemText).toQColor());
     d->menu->setPalette(palette);
+    // Shown first: making its window earlier would lose the popup menu's window type.
+    d->menu->popup(Screens::toQtGlobal(location).toPoint());
     if (transientFor && transientFor->window()) {
         if (QWindow* parent = transientFor->window()->qtWindow()) {
-            d->menu->winId();
             if (QWindow* own = d->menu->windowHandle())
                 own->setTransientParent(parent);
         }
     }
-    d->menu->popup(Screens::toQtGlobal(location).toPoint());
 }
 
 void Menu::close()
 {
-    d->menu->close();
+    if (d->menu)
+        d->menu->close();
 }
 
 bool Menu::isOpen() const
 {
-    return d->menu->isVisible();
+    return d->menu && d->menu->isVisible();
 }
 
 void popUpContextMenu(Menu& menu, const MouseEvent& event, const View* view)

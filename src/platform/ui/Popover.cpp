@@ -118,7 +118,6 @@ PopoverEdge popoverEdgeAwayFrom(ScreenEdge edge)
 Popover::Popover(ViewController& contentViewController)
     : m_content(contentViewController)
     , m_window(std::make_unique<PopoverWindow>(contentViewController))
-    , m_alive(std::make_shared<bool>(true))
 {
     m_window->setOpaque(false);
     m_window->setBackgroundColor(graphics::Color::clear());
@@ -137,7 +136,7 @@ Popover::Popover(ViewController& contentViewController)
 
 Popover::~Popover()
 {
-    *m_alive = false;
+    revokeWeakHandles();
     m_resignKeyToken.remove();
     if (m_shown)
         m_content.viewDisappearing();
@@ -290,13 +289,10 @@ void Popover::close()
     fade->setToValue(0.0);
     fade->setDuration(fadeDuration);
     fade->setTimingFunction(layers::TimingFunction::easeIn());
-    std::weak_ptr<bool> alive = m_alive;
-    fade->setCompletion([this, alive](layers::Animation&, bool) {
-        auto strong = alive.lock();
-        if (!strong || !*strong || m_shown)
-            return; // shown again meanwhile
-        m_window->orderOut();
-    });
+    fade->setCompletion(foundation::guarded(this, [this](layers::Animation&, bool) {
+        if (!m_shown) // else shown again meanwhile
+            m_window->orderOut();
+    }));
     layer.addAnimation(fade, fadeKey);
 }
 

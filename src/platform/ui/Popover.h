@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Weak.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
@@ -32,7 +33,7 @@ PopoverEdge popoverEdgeAwayFrom(ScreenEdge edge);
 //
 // The content controller is not owned and must outlive the popover; while shown, the
 // popover holds the controller's view and gives it back when it goes.
-class Popover {
+class Popover : public foundation::Weakable {
 public:
     explicit Popover(ViewController& contentViewController);
     ~Popover();
@@ -89,7 +90,6 @@ private:
     bool m_closesOnResignKey = true;
     bool m_animates = true;
     bool m_shown = false;
-    std::shared_ptr<bool> m_alive;
 };
 
 } // namespace platform::ui

@@ -11,15 +11,24 @@ namespace platform::ui {
 
 namespace {
 
+// Weston's and GNOME's top bars, in logical pixels.
+constexpr int kXWaylandTopBar = 32;
+
 class QtScreenSource final : public ScreenSource {
 public:
     std::vector<Entry> entries() const override
     {
         // Qt lists the primary screen first; windows use the same first screen.
         std::vector<Entry> out;
-        for (QScreen* screen : QGuiApplication::screens())
+        for (QScreen* screen : QGuiApplication::screens()) {
             // On X11 Qt's available geometry is the screen cut by _NET_WORKAREA.
-            out.push_back({screen->geometry(), screen->devicePixelRatio(), screen->name(), screen->availableGeometry()});
+            QRect area = screen->availableGeometry();
+            // XWayland names its outputs so and tells X clients nothing of the compositor's
+            // own bars: keep clear of a top bar as thick as the common ones.
+            if (area == screen->geometry() && screen->name().startsWith(QLatin1String("XWAYLAND"), Qt::CaseInsensitive))
+                area.setTop(area.top() + kXWaylandTopBar);
+            out.push_back({screen->geometry(), screen->devicePixelRatio(), screen->name(), area});
+        }
         return out;
     }
 };

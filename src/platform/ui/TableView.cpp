@@ -28,7 +28,6 @@ const QString fadeKey = QStringLiteral("tableRowFadeOut");
 
 TableView::TableView(const Rect& frame)
     : View(frame)
-    , m_alive(std::make_shared<bool>(true))
 {
     layer().setMasksToBounds(true);
     // Dark with a light rim, so it shows on light rows and on dark ones alike.
@@ -43,7 +42,6 @@ TableView::TableView(const Rect& frame)
 
 TableView::~TableView()
 {
-    *m_alive = false;
 }
 
 void TableView::registerFactory(const QString& identifier, Factory factory)
@@ -335,11 +333,7 @@ void TableView::removeRow(int row, bool fade)
     --m_rows;
     if (removed) {
         m_fading.push_back(removed);
-        std::weak_ptr<bool> alive = m_alive;
-        auto finish = [this, alive, removed] {
-            auto strong = alive.lock();
-            if (!strong || !*strong)
-                return;
+        auto finish = foundation::guarded(this, [this, removed] {
             auto it = std::find(m_fading.begin(), m_fading.end(), removed);
             if (it == m_fading.end())
                 return;
@@ -348,7 +342,7 @@ void TableView::removeRow(int row, bool fade)
             // later turn, and never back into the pool.
             if (auto owned = removed->removeFromSuperview())
                 foundation::deleteLater(std::move(owned));
-        };
+        });
         if (fade) {
             auto animation = layers::BasicAnimation::make(layers::AnimatableProperty::Opacity);
             animation->setToValue(0.0);

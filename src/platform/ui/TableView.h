@@ -114,7 +114,6 @@ private:
     double m_scrollOffset = 0;
     double m_indicatorUntil = 0;
     std::shared_ptr<layers::Layer> m_scroller;
-    std::shared_ptr<bool> m_alive;
     std::unique_ptr<foundation::Timer> m_indicatorTimer;
 };
 

@@ -17,7 +17,6 @@ const QString DBusNotificationServer::interfaceName = QStringLiteral("org.freede
 
 DBusNotificationServer::DBusNotificationServer(QDBusConnection connection)
     : m_connection(std::move(connection))
-    , m_alive(std::make_shared<bool>(true))
 {
     if (!m_connection.isConnected()) {
         foundation::SystemLog::write(QStringLiteral("Notifications: no session bus; notifications are not shown"));
@@ -52,10 +51,7 @@ QString DBusNotificationServer::instance() const
     return m_busId + QLatin1Char('/') + m_owner;
 }
 
-DBusNotificationServer::~DBusNotificationServer()
-{
-    *m_alive = false;
-}
+DBusNotificationServer::~DBusNotificationServer() = default;
 
 void DBusNotificationServer::ownerIs(const QString& owner)
 {

@@ -51,7 +51,6 @@ private:
     QString m_owner;
     std::optional<QStringList> m_capabilities;
     Events m_events;
-    std::shared_ptr<bool> m_alive;
 };
 
 } // namespace platform::usernotifications

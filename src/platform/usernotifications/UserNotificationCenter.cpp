@@ -200,7 +200,6 @@ QString UserNotificationCenter::standardStatePath()
 
 UserNotificationCenter::UserNotificationCenter(Options options)
     : m_options(std::move(options))
-    , m_alive(std::make_shared<bool>(true))
 {
     if (!m_options.alarm)
         m_options.alarm = std::make_unique<ClockAlarm>();
@@ -218,11 +217,7 @@ UserNotificationCenter::UserNotificationCenter(Options options)
     rearm();
     // Deliveries that waited for a service in an earlier run, when one is ready already.
     if (pendingCount() > 0 && m_options.server && m_options.server->isReady()) {
-        std::weak_ptr<bool> alive = m_alive;
-        foundation::Clock::current().post([this, alive] {
-            if (!alive.expired())
-                presentPending();
-        });
+        foundation::Clock::current().post(foundation::guarded(this, [this] { presentPending(); }));
     }
     // A change made in the turn that quits is written before the loop ends.
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -233,7 +228,7 @@ UserNotificationCenter::~UserNotificationCenter()
 {
     QObject::disconnect(m_quitConnection);
     flush();
-    *m_alive = false;
+    revokeWeakHandles();
     if (m_options.server)
         m_options.server->setEvents({});
     UserNotificationCenter* self = this;
@@ -473,15 +468,15 @@ void UserNotificationCenter::rearm()
 
 void UserNotificationCenter::checkDue()
 {
-    std::weak_ptr<bool> alive = m_alive;
+    const foundation::WeakRef<UserNotificationCenter> alive(this);
     const qint64 now = foundation::Clock::current().now().toMSecsSinceEpoch();
-    while (!alive.expired() && !m_byDate.empty() && m_byDate.begin()->first <= now) {
+    while (alive && !m_byDate.empty() && m_byDate.begin()->first <= now) {
         const QString key = m_byDate.begin()->second;
         UserNotification n = m_scheduled.at(key);
         eraseScheduled(key);
         deliver(key, std::move(n));
     }
-    if (!alive.expired())
+    if (alive)
         rearm();
 }
 
@@ -557,11 +552,8 @@ bool UserNotificationCenter::present(const QString& key, const UserNotification&
         message.hints.insert(QStringLiteral("desktop-entry"), m_options.desktopEntry);
     message.expireTimeout = 0;
 
-    std::weak_ptr<bool> alive = m_alive;
     const QString title = n.title;
-    server->notify(message, [this, alive, key, title](std::optional<quint32> id) {
-        if (alive.expired())
-            return;
+    server->notify(message, foundation::guarded(this, [this, key, title](std::optional<quint32> id) {
         if (!id) {
             log(QStringLiteral("the notification service did not show “%1”; it stays delivered").arg(title));
             return;
@@ -577,7 +569,7 @@ bool UserNotificationCenter::present(const QString& key, const UserNotification&
         // Removed or replaced meanwhile: take it off the screen too.
         if (m_options.server)
             m_options.server->closeNotification(*id);
-    });
+    }));
     return true;
 }
 
@@ -591,9 +583,9 @@ void UserNotificationCenter::presentPending()
         if (d.pending)
             keys.push_back(d.key);
     }
-    std::weak_ptr<bool> alive = m_alive;
+    const foundation::WeakRef<UserNotificationCenter> alive(this);
     for (const QString& key : keys) {
-        if (alive.expired())
+        if (!alive)
             return;
         auto found = std::find_if(m_delivered.begin(), m_delivered.end(), [&](const Delivered& d) { return d.key == key; });
         if (found == m_delivered.end() || !found->pending)
@@ -684,11 +676,7 @@ void UserNotificationCenter::changed()
     if (m_options.statePath.isEmpty() || m_writePending)
         return;
     m_writePending = true;
-    std::weak_ptr<bool> alive = m_alive;
-    foundation::Clock::current().post([this, alive] {
-        if (!alive.expired())
-            flush();
-    });
+    foundation::Clock::current().post(foundation::guarded(this, [this] { flush(); }));
 }
 
 void UserNotificationCenter::flush()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Weak.h"
 #include "platform/usernotifications/NotificationServer.h"
 #include "platform/usernotifications/UserNotification.h"
 #include "platform/usernotifications/WallClockAlarm.h"
@@ -43,7 +44,7 @@ public:
 // across a restart) and is shown, oldest first, once a service is ready. The centre keeps
 // one notification per identifier: scheduling a notification replaces the scheduled
 // and the delivered one with that identifier, and its copy on the notification service.
-class UserNotificationCenter {
+class UserNotificationCenter : public foundation::Weakable {
 public:
     // The action key of the action button on the notification service.
     static const QString actionButtonKey;
@@ -153,7 +154,6 @@ private:
     bool m_writePending = false;
     std::optional<Error> m_stateError;
     QMetaObject::Connection m_quitConnection;
-    std::shared_ptr<bool> m_alive;
 };
 
 } // namespace platform::usernotifications

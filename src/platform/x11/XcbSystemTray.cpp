@@ -92,20 +92,9 @@ public:
 
     std::optional<PixelRect> globalRect() const override
     {
-        xcb_connection_t* c = connection();
-        if (!c || m_window == XCB_WINDOW_NONE)
+        if (!connection() || m_window == XCB_WINDOW_NONE)
             return std::nullopt;
-        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, m_window), nullptr);
-        if (!geometry)
-            return std::nullopt;
-        auto* origin = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, m_window, geometry->root, 0, 0), nullptr);
-        std::optional<PixelRect> rect;
-        if (origin)
-            rect = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
-        std::free(origin);
-        std::free(geometry);
-        return rect;
+        return rectOnRoot(m_window);
     }
 
     std::optional<TrayPanel> panel() const override
@@ -139,19 +128,11 @@ public:
         }
         if (outermost == XCB_WINDOW_NONE)
             return std::nullopt;
-        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, outermost), nullptr);
-        if (!geometry)
+        const auto rect = rectOnRoot(outermost);
+        if (!rect)
             return std::nullopt;
-        auto* origin = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, outermost, geometry->root, 0, 0), nullptr);
-        std::optional<TrayPanel> out;
-        if (origin) {
-            panel.rect = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
-            out = panel;
-        }
-        std::free(origin);
-        std::free(geometry);
-        return out;
+        panel.rect = *rect;
+        return panel;
     }
 
     std::optional<RgbColor> foregroundColor() const override
@@ -209,6 +190,23 @@ public:
     }
 
 private:
+    // A window's rectangle on the root, asked of the server now.
+    static std::optional<PixelRect> rectOnRoot(xcb_window_t window)
+    {
+        xcb_connection_t* c = connection();
+        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        if (!geometry)
+            return std::nullopt;
+        auto* origin = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
+        std::optional<PixelRect> rect;
+        if (origin)
+            rect = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+        std::free(origin);
+        std::free(geometry);
+        return rect;
+    }
+
     // The side whose strut is widest, from the partial strut (12 values) or the old one (4).
     static std::optional<TrayPanel::Side> strutSide(xcb_window_t window)
     {

@@ -31,18 +31,31 @@ Alert confirmation()
 }
 
 // Acts on the message box once it is up, from inside its nested loop.
+void pollUntilShown(std::function<void(QMessageBox&)> act)
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box && box->isVisible()) {
+        act(*box);
+        return;
+    }
+    QTimer::singleShot(5, [act] { pollUntilShown(act); });
+}
+
+void press(QWidget& widget, Qt::Key key);
+
+// Presses Return on `box` once `ready` holds, looking again every few milliseconds.
+void pressWhen(std::function<bool()> ready, QMessageBox& box)
+{
+    if (ready()) {
+        press(box, Qt::Key_Return);
+        return;
+    }
+    QTimer::singleShot(2, [ready, &box] { pressWhen(ready, box); });
+}
+
 void whenShown(std::function<void(QMessageBox&)> act)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
-            act(*box);
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [act] { pollUntilShown(act); });
 }
 
 void press(QWidget& widget, Qt::Key key)
@@ -144,14 +157,7 @@ TEST(Alert, TheMainQueueAndTimersRunWhileTheAlertIsUp)
     platform::foundation::MainQueue::async([&] { queued = true; });
     whenShown([&](QMessageBox& box) {
         // Answered only once both have run inside the alert's loop.
-        auto wait = std::make_shared<std::function<void()>>();
-        *wait = [&box, &queued, &ticks, wait] {
-            if (queued && ticks >= 3)
-                press(box, Qt::Key_Return);
-            else
-                QTimer::singleShot(2, *wait);
-        };
-        (*wait)();
+        pressWhen([&] { return queued && ticks >= 3; }, box);
     });
     EXPECT_EQ(alert.runModal(), 1000);
     EXPECT_TRUE(queued);

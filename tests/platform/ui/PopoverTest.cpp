@@ -160,3 +160,51 @@ TEST_F(PopoverTest, StaysOpenWhileItsOwnMenuTakesTheKeyboard)
     EXPECT_TRUE(popover.window().isKeyWindow());
     menu.close();
 }
+
+// From a bar at any edge the popover opens toward the inside with its arrow at the anchor,
+// and stays in the work area; drawn, the arrow's tip is in the popover's colour.
+TEST_F(PopoverTest, OpensAwayFromTheBarAtEveryEdgeWithinTheWorkArea)
+{
+    FakeScreenSource screens;
+    // A 30-pixel bar at the bottom: the work area is the rest.
+    screens.screens = {{QRect(0, 0, 1920, 1080), 1.0, QStringLiteral("screen"), QRect(0, 0, 1920, 1050)}};
+    ScopedScreenSource scope(screens);
+    struct Case {
+        const char* what;
+        Rect anchorWindow; // y-up
+        ScreenEdge edge;
+        PopoverEdge expectedEdge;
+        Rect expected;
+        Point tip; // in window coordinates, y-up
+    };
+    const double h = 115 + Popover::arrowLength;
+    const double w = 200 + Popover::arrowLength;
+    const Case cases[] = {
+        {"bottom bar: above it, arrow down", Rect(1870, 4, 40, 22), ScreenEdge::Bottom, PopoverEdge::Above,
+         Rect(1720, 30, 200, h), Point(1890.5 - 1720, 0)},
+        {"left bar: right of it, arrow left", Rect(0, 500, 40, 22), ScreenEdge::Left, PopoverEdge::Right,
+         Rect(31, 511 - 57.5, w, 115), Point(0, 57.5)},
+        {"right bar, high: left of it, lowered into the screen", Rect(1880, 1040, 40, 22), ScreenEdge::Right,
+         PopoverEdge::Left, Rect(1890 - w, 1080 - 115, w, 115), Point(w, 1051 - (1080 - 115))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        anchorWindow.setFrame(c.anchorWindow);
+        EXPECT_EQ(popoverEdgeAwayFrom(c.edge), c.expectedEdge);
+        Popover popover(content);
+        popover.setAnimates(false);
+        popover.setContentSize(Size(200, 115));
+        popover.showRelativeToRect(anchor->bounds(), *anchor, popoverEdgeAwayFrom(c.edge));
+        EXPECT_EQ(popover.window().frame(), c.expected);
+        EXPECT_EQ(popover.arrowTip(), c.tip);
+        settle();
+        const QImage image = popover.window().renderToImage();
+        const QPoint tipPixel(int(std::clamp(c.tip.x, 1.0, image.width() - 2.0)),
+                              int(std::clamp(image.height() - c.tip.y, 1.0, image.height() - 2.0)));
+        // A couple of pixels in from the tip, toward the body.
+        const QPoint inward = tipPixel + QPoint(c.tip.x < 1 ? 3 : c.tip.x >= image.width() - 1 ? -3 : 0,
+                                                c.expectedEdge == PopoverEdge::Above ? -3 : 0);
+        EXPECT_NEAR(image.pixelColor(inward).redF(), 0.23, 0.03) << "no arrow at the anchor";
+        popover.close();
+    }
+}
