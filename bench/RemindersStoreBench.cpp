@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <future>
 
 using namespace platform::reminders;
@@ -25,9 +26,11 @@ struct Environment {
         EventStore::Options o;
         o.sources.push_back({Source{"local", "Local", Source::Type::Local}, dir.filePath("local")});
         store = std::make_unique<EventStore>(std::move(o));
-        std::promise<void> granted;
-        store->requestAccess([&](bool, std::optional<platform::Error>) { granted.set_value(); });
-        granted.get_future().wait();
+        // The access answer is asked for on the main loop and handled on the worker.
+        std::atomic<bool> granted{false};
+        store->requestAccess([&](bool, std::optional<platform::Error>) { granted = true; });
+        while (!granted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         list = store->createCalendar("Quillory", "local").value();
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 0; i < kReminders; ++i) {

@@ -306,11 +306,35 @@ std::optional<Reminder> parse(const QByteArray& bytes, QString* why)
         return fail("empty file");
     if (bytes.contains('\0'))
         return fail("not a text file");
-    const ContentLines doc(bytes);
-    if (doc.topLevelCount() != 1)
+    // The components, counted on the raw lines (BEGIN and END are never folded).
+    int depth = 0, calendars = 0, todos = 0, others = 0;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line(bytes.constData() + pos, end - pos);
+        pos = end + 1;
+        const bool begin = line.size() >= 6 && qstrnicmp(line.data(), "BEGIN:", 6) == 0;
+        if (!begin && !(line.size() >= 4 && qstrnicmp(line.data(), "END:", 4) == 0))
+            continue;
+        if (!begin) {
+            depth = depth > 0 ? depth - 1 : 0;
+            continue;
+        }
+        if (depth == 0)
+            ++calendars;
+        else if (depth == 1 && calendars == 1) {
+            const QByteArray name = QByteArray(line.data() + 6, line.size() - 6).trimmed().toUpper();
+            if (name == "VTODO")
+                ++todos;
+            else if (name != "VTIMEZONE")
+                ++others;
+        }
+        ++depth;
+    }
+    if (calendars != 1)
         return fail("not one iCalendar object");
-    const QList<QByteArray> parts = doc.calendarComponents();
-    if (parts.count("VTODO") != 1 || parts.size() != parts.count("VTODO") + parts.count("VTIMEZONE"))
+    if (todos != 1 || others != 0)
         return fail("not one VTODO and nothing else");
     ComponentPtr root = parseRoot(bytes);
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
