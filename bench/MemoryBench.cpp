@@ -1,7 +1,8 @@
 // Resident memory of the program itself on a private desktop (Xvfb, openbox, trayer on a
 // 1920 × 1080 screen), at rest: after the start, after ten drags with their description
 // windows, and after the list was opened and closed. Goals: the first ≤ 28 MiB, each of
-// the others within 2 MiB of it. One iteration: it takes half a minute.
+// the others within 2 MiB of it. One iteration: it takes half a minute. QUILLORY_BINARY
+// in the environment measures another build of the program (a before and after).
 #include "Desktop.h"
 #include "Items.h"
 
@@ -57,7 +58,8 @@ static void BM_ResidentMemoryAtRest(benchmark::State& state)
             state.SkipWithError(desktop.error().toStdString().c_str());
             return;
         }
-        QProcess* program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+        const QString binary = qEnvironmentVariable("QUILLORY_BINARY", QStringLiteral(QUILLORY_BINARY));
+        QProcess* program = desktop.launch(binary, {});
         QRect icon;
         e2e::waitFor(
             [&] {

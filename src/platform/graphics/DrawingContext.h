@@ -26,6 +26,18 @@ struct GradientStop {
 // Drawing in y-up coordinates onto a QPainter. The painter's transform already maps the
 // drawing space (a layer's bounds, an image's rectangle) to the device; the context adds
 // colour resolution, blend modes, gradients and the few drawing calls our views need.
+// Saves a painter's state; restores it when destroyed, on every way out of a scope.
+class PainterStateSaver {
+public:
+    explicit PainterStateSaver(QPainter& painter) : m_painter(painter) { m_painter.save(); }
+    ~PainterStateSaver() { m_painter.restore(); }
+    PainterStateSaver(const PainterStateSaver&) = delete;
+    PainterStateSaver& operator=(const PainterStateSaver&) = delete;
+
+private:
+    QPainter& m_painter;
+};
+
 class DrawingContext {
 public:
     // `painter` must already map y-up coordinates of the drawing space.
@@ -63,12 +75,13 @@ public:
     // Saves painter and context state; restores it when destroyed.
     class StateSaver {
     public:
-        explicit StateSaver(DrawingContext& c) : m_c(c), m_tint(c.m_templateTint) { m_c.m_painter.save(); }
-        ~StateSaver() { m_c.m_painter.restore(); m_c.m_templateTint = m_tint; }
+        explicit StateSaver(DrawingContext& c) : m_painter(c.m_painter), m_c(c), m_tint(c.m_templateTint) {}
+        ~StateSaver() { m_c.m_templateTint = m_tint; }
         StateSaver(const StateSaver&) = delete;
         StateSaver& operator=(const StateSaver&) = delete;
 
     private:
+        PainterStateSaver m_painter;
         DrawingContext& m_c;
         Color m_tint;
     };

@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace platform::layers {
 
@@ -28,7 +29,11 @@ using graphics::Rect;
 
 namespace {
 
-bool g_debugOutlines = false;
+// QUILLORY_DEBUG_OUTLINES=1 outlines every layer's bounds from the start.
+bool g_debugOutlines = [] {
+    const QByteArray value = qgetenv("QUILLORY_DEBUG_OUTLINES");
+    return !value.isEmpty() && value != "0";
+}();
 
 struct Frame {
     double dpr = 1;
@@ -387,68 +392,51 @@ void drawLayer(QPainter& p, const Layer& layer, const AffineTransform& parentToR
     p.restore();
 }
 
-// Draws a layer whose transform the painter holds already.
-void drawPlaced(QPainter& p, const Placed& l, const Frame& f)
+// Opacity of a subtree and shadows apply to the subtree as one image. One image for all
+// the dirty pieces the layer touches: only the pieces and what reaches into them is
+// cleared, drawn and blurred (a long diagonal line fills a few percent of its box), and
+// the image is composed through the pieces once, so nothing is blended twice.
+struct GroupPieces {
+    int blurRadius = 0;
+    QPointF shadowOffset;     // world
+    QRegion dirtyWorld;       // empty: everything
+    std::vector<QRect> needed; // world points the image must hold
+    QRect bounds;             // of `needed`
+    // What casts a shadow into a piece may lie outside it: the body is drawn for the
+    // pieces grown by the reach.
+    std::optional<Frame> body;
+};
+
+// The pieces of the window the group's image must hold; false when it draws nothing.
+bool groupPieces(const QPainter& p, const Placed& l, const Frame& f, GroupPieces& g)
 {
-    const Layer& layer = l.layer;
-    const LayerState& s = layer.presentation();
-    const AffineTransform& toSuper = l.toSuper;
-    const AffineTransform& toRoot = l.toRoot;
-    const Rect& extent = l.extent;
-    const Rect extentRoot = toRoot.mapRect(extent);
-    const double opacity = l.opacity;
-    p.save();
-
+    const LayerState& s = l.layer.presentation();
     const bool shadow = s.shadow.opacity > 0;
-    if (shadow && drawShadowedLine(p, layer, toSuper, opacity, f)) {
-        p.restore();
-        return;
-    }
-    const bool group = shadow || (opacity < 1 && !layer.sublayers().empty());
-    if (!group) {
-        p.setOpacity(p.opacity() * opacity);
-        drawBody(p, layer, toRoot, f);
-        p.restore();
-        return;
-    }
-
-    // Opacity of a subtree and shadows apply to the subtree as one image. One image for
-    // all the dirty pieces the layer touches: only the pieces and what reaches into them
-    // is cleared, drawn and blurred (a long diagonal line fills a few percent of its box),
-    // and the image is composed through the pieces once, so nothing is blended twice.
     const QTransform world = p.worldTransform();
-    const QRectF extentWorld = world.mapRect(QRectF(extent.x(), extent.y(), extent.width(), extent.height()));
+    const QRectF extentWorld = world.mapRect(QRectF(l.extent.x(), l.extent.y(), l.extent.width(), l.extent.height()));
     QRectF area = extentWorld;
     if (p.hasClipping())
         area = area.intersected(p.transform().mapRect(p.clipBoundingRect()));
-    if (area.isEmpty()) {
-        p.restore();
-        return;
-    }
-    const int blurRadius = shadow ? int(std::lround(s.shadow.radius * f.dpr / 2)) : 0;
-    QPointF shadowOffset;
+    if (area.isEmpty())
+        return false;
+    g.blurRadius = shadow ? int(std::lround(s.shadow.radius * f.dpr / 2)) : 0;
     if (shadow) {
         // The offset is y-up in the superlayer's space.
-        const QTransform parentWorld = QTransform(toSuper.toQTransform()).inverted() * world;
-        shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
+        const QTransform parentWorld = QTransform(l.toSuper.toQTransform()).inverted() * world;
+        g.shadowOffset = parentWorld.map(QPointF(s.shadow.offset.width, s.shadow.offset.height)) - parentWorld.map(QPointF(0, 0));
     }
     // How far content outside a piece reaches into it: three blurs, then the offset.
-    const double blurMargin = shadow ? 3.0 * blurRadius / f.dpr + 1 : 0;
-    const double reach = shadow ? 3.0 * blurRadius / f.dpr + std::hypot(shadowOffset.x(), shadowOffset.y()) + 1 : 0;
+    const double blurMargin = shadow ? 3.0 * g.blurRadius / f.dpr + 1 : 0;
+    const double reach = shadow ? 3.0 * g.blurRadius / f.dpr + std::hypot(g.shadowOffset.x(), g.shadowOffset.y()) + 1 : 0;
 
     std::vector<QRectF> pieces; // world (painter) coordinates
-    QRegion dirtyWorld;         // empty: everything
-    // What casts a shadow into a piece may lie outside it: the body is drawn for the
-    // pieces grown by the reach.
-    Frame body;
-    const Frame* bodyFrame = &f;
-    if (f.dirty.empty() || !toRoot.isInvertible()) {
+    if (f.dirty.empty() || !l.toRoot.isInvertible()) {
         pieces.push_back(area);
     } else {
         // Only the pieces this subtree reaches take part.
         std::vector<const Rect*> touching;
-        dirtyWorld = dirtyInWorld(f, extentRoot, toRoot, world, &touching);
-        const QTransform rootToWorld = toRoot.inverted().toQTransform() * world;
+        g.dirtyWorld = dirtyInWorld(f, l.toRoot.mapRect(l.extent), l.toRoot, world, &touching);
+        const QTransform rootToWorld = l.toRoot.inverted().toQTransform() * world;
         for (const Rect* d : touching) {
             const QRectF piece = rootToWorld.mapRect(QRectF(d->x(), d->y(), d->width(), d->height())).intersected(area);
             if (!piece.isEmpty())
@@ -457,6 +445,7 @@ void drawPlaced(QPainter& p, const Placed& l, const Frame& f)
         const double scale = std::sqrt(std::fabs(rootToWorld.determinant()));
         if (reach > 0 && scale > 0) {
             const double grow = std::ceil(reach / scale);
+            Frame& body = g.body.emplace();
             body.dpr = f.dpr;
             body.pass = f.pass;
             for (const Rect* d : touching) {
@@ -464,46 +453,37 @@ void drawPlaced(QPainter& p, const Placed& l, const Frame& f)
                 body.dirty.push_back(r);
                 body.dirtyBounds = body.dirtyBounds.united(r);
             }
-            bodyFrame = &body;
         }
     }
     // A blur reads around what it blurs: the image leaves room for it on every side, or
     // the shadow's far edge would be cut where the layer's extent ends.
     const QRectF room = extentWorld.adjusted(-blurMargin, -blurMargin, blurMargin, blurMargin);
-    std::vector<QRect> needed; // whole world points
-    QRect bounds;
     for (const QRectF& piece : pieces) {
         const QRectF wanted = room.intersected(piece.adjusted(-reach, -reach, reach, reach));
         if (wanted.isEmpty())
             continue;
         const QPoint topLeft(int(std::floor(wanted.left())), int(std::floor(wanted.top())));
         const QPoint bottomRight(int(std::ceil(wanted.right())), int(std::ceil(wanted.bottom())));
-        needed.emplace_back(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
-        bounds = bounds.united(needed.back());
+        g.needed.emplace_back(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+        g.bounds = g.bounds.united(g.needed.back());
     }
-    if (needed.empty()) {
-        p.restore();
-        return;
-    }
-    GroupScratch scratch;
-    const QRectF target(bounds);
-    QImage buffer = scratch.image(0, int(target.width() * f.dpr), int(target.height() * f.dpr), f.dpr);
-    if (buffer.isNull()) {
-        p.restore();
-        return;
-    }
-    // The image is reused: what is read of it (the needed rectangles, and for the shadow
-    // those moved by its offset) is cleared first. Rows of device pixels.
-    const int grow = int(std::ceil(std::hypot(shadowOffset.x(), shadowOffset.y()))) + 1;
+    return !g.needed.empty();
+}
+
+// The image is reused: what is read of it (the needed rectangles, and for the shadow
+// those moved by its offset) is cleared first. Rows of device pixels; `drawn` gets the
+// cleared rectangles in image points.
+std::vector<RowSpan> clearGroupImage(QImage& buffer, const GroupPieces& g, double dpr, std::vector<QRect>& drawn)
+{
+    const int grow = int(std::ceil(std::hypot(g.shadowOffset.x(), g.shadowOffset.y()))) + 1;
     std::vector<RowSpan> windows(std::size_t(buffer.height()));
-    std::vector<QRect> drawnRects; // buffer points
-    for (const QRect& r : needed) {
-        const QRect local = r.translated(-bounds.topLeft()).adjusted(-grow, -grow, grow, grow);
-        drawnRects.push_back(local);
-        const int x0 = std::max(0, int(std::floor(local.left() * f.dpr)));
-        const int x1 = std::min(buffer.width() - 1, int(std::ceil((local.right() + 1) * f.dpr)) - 1);
-        const int y0 = std::max(0, int(std::floor(local.top() * f.dpr)));
-        const int y1 = std::min(buffer.height() - 1, int(std::ceil((local.bottom() + 1) * f.dpr)) - 1);
+    for (const QRect& r : g.needed) {
+        const QRect local = r.translated(-g.bounds.topLeft()).adjusted(-grow, -grow, grow, grow);
+        drawn.push_back(local);
+        const int x0 = std::max(0, int(std::floor(local.left() * dpr)));
+        const int x1 = std::min(buffer.width() - 1, int(std::ceil((local.right() + 1) * dpr)) - 1);
+        const int y0 = std::max(0, int(std::floor(local.top() * dpr)));
+        const int y1 = std::min(buffer.height() - 1, int(std::ceil((local.bottom() + 1) * dpr)) - 1);
         for (int y = y0; y <= y1; ++y) {
             RowSpan& w = windows[std::size_t(y)];
             w = w.first > w.last ? RowSpan{x0, x1} : RowSpan{std::min(w.first, x0), std::max(w.last, x1)};
@@ -516,20 +496,21 @@ void drawPlaced(QPainter& p, const Placed& l, const Frame& f)
             std::memset(row + w.first, 0, std::size_t(w.last - w.first + 1) * sizeof(QRgb));
         }
     }
-    const QTransform intoBuffer = world * QTransform::fromTranslate(-target.left(), -target.top());
-    {
-        QPainter bp(&buffer);
-        bp.setRenderHints(p.renderHints());
-        bp.setClipRegion(regionOfRects(drawnRects));
-        bp.setTransform(intoBuffer);
-        drawBody(bp, layer, toRoot, *bodyFrame);
-    }
-    QRegion compose = regionOfRects(needed);
-    if (!dirtyWorld.isEmpty())
-        compose &= dirtyWorld;
+    return windows;
+}
+
+// The drawn image (and its shadow first) into the window through the pieces.
+void composeGroup(QPainter& p, const Placed& l, const Frame& f, const GroupPieces& g, const QImage& buffer,
+                  GroupScratch& scratch, const std::vector<RowSpan>& windows, const QTransform& intoBuffer)
+{
+    const LayerState& s = l.layer.presentation();
+    const QPointF origin(g.bounds.topLeft());
+    QRegion compose = regionOfRects(g.needed);
+    if (!g.dirtyWorld.isEmpty())
+        compose &= g.dirtyWorld;
     p.resetTransform();
-    const double layerOpacity = p.opacity() * opacity;
-    if (shadow) {
+    const double layerOpacity = p.opacity() * l.opacity;
+    if (s.shadow.opacity > 0) {
         if (s.shadow.path) {
             QImage mask(buffer.size(), QImage::Format_ARGB32_Premultiplied);
             mask.setDevicePixelRatio(f.dpr);
@@ -540,21 +521,58 @@ void drawPlaced(QPainter& p, const Placed& l, const Frame& f)
                 mp.setTransform(intoBuffer);
                 mp.fillPath(s.shadow.path->toQPainterPath(), Qt::black);
             }
-            mask = shadowImage(mask, blurRadius, s.shadow.color.toQColor());
+            mask = shadowImage(mask, g.blurRadius, s.shadow.color.toQColor());
             p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
-            composeImage(p, f, compose, target.topLeft() + shadowOffset, mask);
+            composeImage(p, f, compose, origin + g.shadowOffset, mask);
         } else {
             QImage mask = scratch.image(1, buffer.width(), buffer.height(), f.dpr);
             if (!mask.isNull()) {
-                shadowInto(buffer, mask, blurRadius, s.shadow.color.toQColor(), windows);
+                shadowInto(buffer, mask, g.blurRadius, s.shadow.color.toQColor(), windows);
                 p.setOpacity(layerOpacity * std::clamp(s.shadow.opacity, 0.0, 1.0));
-                composeImage(p, f, compose, target.topLeft() + shadowOffset, mask);
+                composeImage(p, f, compose, origin + g.shadowOffset, mask);
             }
         }
     }
     p.setOpacity(layerOpacity);
-    composeImage(p, f, compose, target.topLeft(), buffer);
-    p.restore();
+    composeImage(p, f, compose, origin, buffer);
+}
+
+void drawGroup(QPainter& p, const Placed& l, const Frame& f)
+{
+    GroupPieces g;
+    if (!groupPieces(p, l, f, g))
+        return;
+    GroupScratch scratch;
+    const QRectF target(g.bounds);
+    QImage buffer = scratch.image(0, int(target.width() * f.dpr), int(target.height() * f.dpr), f.dpr);
+    if (buffer.isNull())
+        return;
+    std::vector<QRect> drawn; // image points
+    const std::vector<RowSpan> windows = clearGroupImage(buffer, g, f.dpr, drawn);
+    const QTransform intoBuffer = p.worldTransform() * QTransform::fromTranslate(-target.left(), -target.top());
+    {
+        QPainter bp(&buffer);
+        bp.setRenderHints(p.renderHints());
+        bp.setClipRegion(regionOfRects(drawn));
+        bp.setTransform(intoBuffer);
+        drawBody(bp, l.layer, l.toRoot, g.body ? *g.body : f);
+    }
+    composeGroup(p, l, f, g, buffer, scratch, windows, intoBuffer);
+}
+
+// Draws a layer whose transform the painter holds already.
+void drawPlaced(QPainter& p, const Placed& l, const Frame& f)
+{
+    const graphics::PainterStateSaver saved(p);
+    const bool shadow = l.layer.presentation().shadow.opacity > 0;
+    if (shadow && drawShadowedLine(p, l.layer, l.toSuper, l.opacity, f))
+        return;
+    if (shadow || (l.opacity < 1 && !l.layer.sublayers().empty())) {
+        drawGroup(p, l, f);
+        return;
+    }
+    p.setOpacity(p.opacity() * l.opacity);
+    drawBody(p, l.layer, l.toRoot, f);
 }
 
 } // namespace

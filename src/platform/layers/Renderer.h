@@ -39,7 +39,8 @@ public:
     // is shown that needs them); the next repaint makes them again.
     static void releaseScratchMemory();
 
-    // Draws outlines of every layer's bounds (a debugging aid).
+    // Draws outlines of every layer's bounds (a debugging aid); QUILLORY_DEBUG_OUTLINES=1
+    // switches it on at start.
     static void setDebugOutlines(bool on);
 };
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <algorithm>
 #include <csignal>
@@ -150,10 +151,25 @@ void Application::setUserInterfaceLayoutDirection(LayoutDirection direction)
     }
 }
 
+void Application::windowCreated(WindowToken)
+{
+    // Once there is a Qt application to hear it from.
+    if (m_watchingFocus)
+        return;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    m_watchingFocus = true;
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) { Window::focusMovedTo(focus); });
+}
+
 void Application::windowDestroyed(WindowToken, Window* window)
 {
     std::erase(m_hiddenWindows, window);
     std::erase(m_excluded, window);
+    // A window that goes while handling an event takes that event with it.
+    if (m_currentEvent == &window->currentMouseEvent())
+        m_currentEvent = nullptr;
 }
 
 const MouseEvent& Application::currentEvent() const

@@ -61,6 +61,7 @@ public:
     };
     void windowActivationChanged(WindowToken, Window* keyWindow);
     void setCurrentEvent(WindowToken, const MouseEvent* event) { m_currentEvent = event; }
+    void windowCreated(WindowToken);
     void windowDestroyed(WindowToken, Window* window);
 
 private:
@@ -73,6 +74,7 @@ private:
     bool m_active = false;
     bool m_hidden = false;
     bool m_terminateNotified = false;
+    bool m_watchingFocus = false;
     int m_exitStatus = 0;
 };
 

@@ -328,38 +328,33 @@ Window::Window(const Rect& contentRect, std::uint32_t styleMask)
     : m_host(std::make_unique<Host>(*this))
     , m_frame(contentRect)
     , m_styleMask(styleMask)
-    , m_alive(std::make_shared<bool>(true))
     , m_responders(std::make_unique<ResponderState>())
 {
     liveWindows().push_back(this);
     m_host->setGeometry(Screens::toQtGlobal(contentRect).toAlignedRect());
-    static bool watchingFocus = false;
-    if (!watchingFocus) {
-        watchingFocus = true;
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            // Focus leaving all of our windows makes the application inactive.
-            QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) {
-                // A menu of ours taking the keyboard leaves the key window key: the popover
-                // stays open under its own action menu.
-                const bool ours = focus
-                                  && (focus->type() == Qt::Popup
-                                      || std::any_of(liveWindows().begin(), liveWindows().end(),
-                                                     [focus](Window* w) { return w->m_host.get() == focus; }));
-                if (ours)
-                    return;
-                if (Window* key = keyWindowRef().get()) {
-                    keyWindowRef().reset();
-                    key->resignKey();
-                }
-                Application::shared().windowActivationChanged(Application::WindowToken(), nullptr);
-            });
-        }
+    Application::shared().windowCreated(Application::WindowToken());
+}
+
+void Window::focusMovedTo(QWindow* focus)
+{
+    // Focus leaving all of our windows makes the application inactive. A menu of ours
+    // taking the keyboard leaves the key window key: the popover stays open under its
+    // own action menu.
+    const bool ours = focus
+                      && (focus->type() == Qt::Popup
+                          || std::any_of(liveWindows().begin(), liveWindows().end(),
+                                         [focus](Window* w) { return w->m_host.get() == focus; }));
+    if (ours)
+        return;
+    if (Window* key = keyWindowRef().get()) {
+        keyWindowRef().reset();
+        key->resignKey();
     }
+    Application::shared().windowActivationChanged(Application::WindowToken(), nullptr);
 }
 
 Window::~Window()
 {
-    *m_alive = false;
     revokeWeakHandles();
     std::erase(liveWindows(), this);
     Application::shared().windowDestroyed(Application::WindowToken(), this);
@@ -370,11 +365,7 @@ Window::~Window()
         if (WindowSystemHooks* hooks = hooksRef())
             hooks->windowDidHide(*this, id);
     }
-    if (m_contentView) {
-        m_contentView->layer().setInvalidationHandler(nullptr);
-        m_contentView->setHostWindow(View::WindowToken(), nullptr);
-        m_contentView = nullptr;
-    }
+    detachContent();
     m_contentViewController.reset();
     m_ownedContent.reset();
     m_host.reset();
@@ -431,11 +422,8 @@ void Window::attachContent(View* view)
         return;
     view->setHostWindow(View::WindowToken(), this);
     view->setFrame(Rect(0, 0, m_frame.width(), m_frame.height()));
-    std::weak_ptr<bool> alive = m_alive;
-    view->layer().setInvalidationHandler([this, alive](const Rect& region) {
-        if (auto a = alive.lock(); a && *a)
-            setNeedsDisplayInRect(region);
-    });
+    view->layer().setInvalidationHandler(
+        foundation::guarded(this, [this](const Rect& region) { setNeedsDisplayInRect(region); }));
     view->setNeedsLayout();
     setNeedsDisplayInRect(Rect(0, 0, m_frame.width(), m_frame.height()));
 }
@@ -511,20 +499,9 @@ void Window::center()
     setFrameOrigin(Point(std::round(x), std::round(y)));
 }
 
-void Window::nativeGeometryChanged(const Rect& frame)
-{
-    if (frame == m_frame)
-        return;
-    const Rect old = m_frame;
-    m_frame = frame;
-    if (m_contentView)
-        m_contentView->setFrame(Rect(0, 0, frame.width(), frame.height()));
-    auto& center = foundation::NotificationCenter::defaultCenter();
-    if (old.origin != frame.origin)
-        center.post(WindowNotification::didMove, this);
-    if (old.size != frame.size)
-        center.post(WindowNotification::didResize, this);
-}
+// Where the window manager put the window is taken as a placer's frame is: one path
+// for every frame change.
+void Window::nativeGeometryChanged(const Rect& frame) { setPlacedFrame(frame); }
 
 Point Window::convertPointToScreen(Point point) const { return point + m_frame.origin; }
 Point Window::convertPointFromScreen(Point point) const { return point - m_frame.origin; }
@@ -697,9 +674,9 @@ bool Window::holdsDrawingMemory() const
 
 void Window::close()
 {
-    auto alive = m_alive;
+    const foundation::WeakRef<Window> alive(this);
     foundation::NotificationCenter::defaultCenter().post(WindowNotification::willClose, this);
-    if (*alive)
+    if (alive)
         orderOut();
 }
 
@@ -865,13 +842,13 @@ void Window::sendMouseEvent(const MouseEvent& incoming)
     if (event.locationOnScreen == Point())
         event.locationOnScreen = convertPointToScreen(event.locationInWindow);
 
-    auto alive = m_alive;
+    const foundation::WeakRef<Window> alive(this);
     const MouseEvent previous = m_currentMouseEvent;
     m_currentMouseEvent = event;
     Application::shared().setCurrentEvent(Application::WindowToken(), &m_currentMouseEvent);
     auto finish = [&] {
-        if (!*alive)
-            return;
+        if (!alive)
+            return; // gone mid-event: the application forgot its event with it
         m_currentMouseEvent = previous;
         Application::shared().setCurrentEvent(Application::WindowToken(), nullptr);
     };
@@ -921,7 +898,7 @@ void Window::sendMouseEvent(const MouseEvent& incoming)
     case MouseEvent::Type::None:
         break;
     }
-    if (*alive && event.type != MouseEvent::Type::None)
+    if (alive && event.type != MouseEvent::Type::None)
         updateTrackingAreas(event, event.type != MouseEvent::Type::MouseExited, false);
     finish();
 }
@@ -992,10 +969,10 @@ void Window::updateTrackingAreas(const MouseEvent& event, bool pointerInside, bo
         }
         return nullptr;
     };
-    auto alive = m_alive;
+    const foundation::WeakRef<Window> alive(this);
     auto send = [&](const Item& item, MouseEvent::Type type) {
         TrackingArea* area = stillThere(item);
-        if (!area || !*alive)
+        if (!area || !alive)
             return;
         if (type != MouseEvent::Type::MouseMoved)
             area->m_inside = type == MouseEvent::Type::MouseEntered;
@@ -1095,11 +1072,7 @@ void Window::scheduleDisplay()
     if (m_displayScheduled)
         return;
     m_displayScheduled = true;
-    std::weak_ptr<bool> alive = m_alive;
-    foundation::Clock::current().post([this, alive] {
-        if (auto a = alive.lock(); a && *a)
-            displayIfNeeded();
-    });
+    foundation::Clock::current().post(foundation::guarded(this, [this] { displayIfNeeded(); }));
 }
 
 void Window::displayIfNeeded()

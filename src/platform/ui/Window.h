@@ -232,6 +232,9 @@ private:
     void applyNativeFlags();
     void applySizeLimits();
     void nativeGeometryChanged(const graphics::Rect& frame);
+    // The application's focus watch: the keyboard went to `focus` (maybe none of ours).
+    friend class Application;
+    static void focusMovedTo(QWindow* focus);
     void nativeFocusChanged(bool active);
     void updateTrackingAreas(const MouseEvent& event, bool pointerInside, bool keyOnlyChanged);
     void becomeKey();
@@ -260,7 +263,6 @@ private:
     bool m_displayScheduled = false;
     bool m_needsLayout = false;
     bool m_placedBySystem = false;
-    std::shared_ptr<bool> m_alive;
     struct ResponderState;
     std::unique_ptr<ResponderState> m_responders;
 };

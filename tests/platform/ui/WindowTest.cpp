@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace platform::ui;
 using platform::foundation::NotificationCenter;
@@ -434,3 +435,34 @@ TEST_F(WindowTest, CentresOnTheScreenOfTheStatusItem)
     window->center();
     EXPECT_EQ(window->frame(), Rect(860, 653, 200, 100));
 }
+
+namespace {
+
+// A view whose press closes and destroys its own window, while the window handles it.
+TEST(WindowEvents, AWindowDestroyedMidEventLeavesTheApplicationNoEventOfIt)
+{
+    platform::foundation::ManualClock clock;
+    platform::foundation::ScopedClock scope(clock);
+    auto window = std::make_unique<Window>(Rect(100, 100, 200, 100), WindowStyle::borderless);
+    window->setContentView(std::make_unique<View>());
+    struct Destroyer : View {
+        using View::View;
+        std::function<void()> onDown;
+        void mouseDown(const MouseEvent&) override { onDown(); }
+    };
+    auto& view = static_cast<Destroyer&>(window->contentView()->addSubview(std::make_unique<Destroyer>(Rect(0, 0, 200, 100))));
+    MouseEvent::Type seenInside = MouseEvent::Type::None;
+    view.onDown = [&] {
+        seenInside = Application::shared().currentEvent().type;
+        window.reset();
+    };
+    MouseEvent press;
+    press.type = MouseEvent::Type::LeftMouseDown;
+    press.locationInWindow = Point(10, 10);
+    window->sendMouseEvent(press);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(seenInside, MouseEvent::Type::LeftMouseDown);
+    EXPECT_EQ(Application::shared().currentEvent().type, MouseEvent::Type::None);
+}
+
+} // namespace
