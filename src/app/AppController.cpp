@@ -318,8 +318,14 @@ void AppController::menubarCountdownControllerDidUpdateWithString(MenubarCountdo
 {
     QLR_LOG(QString());
     if (m_statusItemViewManager) {
+        // The text's room changes only with its digit pattern: the tray is asked again
+        // (a whole layout) only then, not every second.
+        const auto& width = m_statusItemViewManager->textFieldWidthConstraint();
+        const double before = width ? width->constant() : -1;
+        const bool shown = m_statusItemViewManager->showTitle();
         m_statusItemViewManager->setTitle(text);
-        fitStatusItemToContent();
+        if (!width || !shown || width->constant() != before)
+            fitStatusItemToContent();
     }
 }
 
