@@ -178,16 +178,23 @@ struct EventStore::Impl {
         return out;
     }
 
+    // Commits made in one turn (a copy of many timers) are posted once, on a later turn.
     void postChanged()
     {
+        if (commitPostPending.exchange(true))
+            return;
         std::weak_ptr<Impl> weak = self;
         async([weak] {
             auto strong = weak.lock();
-            if (strong && strong->owner)
+            if (!strong)
+                return;
+            strong->commitPostPending = false;
+            if (strong->owner)
                 foundation::NotificationCenter::defaultCenter().post(
                     QString::fromLatin1(EventStoreChangedNotification), strong->owner);
         });
     }
+    std::atomic<bool> commitPostPending{false};
 
     bool isSourceFolder(const QString& path) const
     {
