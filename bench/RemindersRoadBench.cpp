@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -30,8 +31,11 @@ constexpr int kCount = 1000;
 
 void spinUntil(const std::function<bool()>& done)
 {
+    // Sleeps until the next event (or a tick) rather than spinning beside the store's worker.
+    QTimer tick;
+    tick.start(5);
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 QString root() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/calendars"); }
@@ -139,6 +143,7 @@ BENCHMARK(BM_OutsideWriteToChangeNotification)
 
 void BM_SwitchEachWay(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     QFile::remove(root() + "/../io.tessaly.Quillory/Quillory.storedata");
     QDir(root()).removeRecursively();
     RemindersDataModel* reminders = nullptr;
@@ -149,10 +154,10 @@ void BM_SwitchEachWay(benchmark::State& state)
                                  return made;
                              });
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < kCount; ++i)
+    for (int i = 0; i < count; ++i)
         manager.addTimer(QString(), false, now, now.addSecs(600 + i));
     manager.save();
-    if (manager.numberOfTimers() != kCount) {
+    if (manager.numberOfTimers() != count) {
         state.SkipWithError(("the own store holds " + std::to_string(manager.numberOfTimers())).c_str());
         for (auto _ : state) {
         }
@@ -162,18 +167,18 @@ void BM_SwitchEachWay(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         manager.setModelStorage(ModelStorage::Reminders);
-        spinUntil([&] { return &manager.dataModel() == reminders && manager.numberOfTimers() == kCount; });
+        spinUntil([&] { return &manager.dataModel() == reminders && manager.numberOfTimers() == count; });
         const double toReminders = double(t.nsecsElapsed()) / 1e9;
         t.restart();
         manager.setModelStorage(ModelStorage::LocalCoreData);
-        spinUntil([&] { return manager.numberOfTimers() == kCount; });
+        spinUntil([&] { return manager.numberOfTimers() == count; });
         const double toOwn = double(t.nsecsElapsed()) / 1e9;
         state.counters["to_reminders_ms"] = toReminders * 1000;
         state.counters["to_own_store_ms"] = toOwn * 1000;
         state.SetIterationTime(toReminders + toOwn);
     }
 }
-BENCHMARK(BM_SwitchEachWay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SwitchEachWay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(100)->Arg(1000);
 
 } // namespace
 

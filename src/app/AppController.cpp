@@ -74,7 +74,6 @@ AppController::AppController() : AppController(Environment{}) {}
 AppController::AppController(Environment environment)
     : m_environment(withDefaults(std::move(environment)))
     , m_settings(*m_environment.settings)
-    , m_alive(std::make_shared<AppController*>(this))
 {
     m_statusItem = m_environment.statusBar->statusItem(ui::StatusItem::variableLength);
     checkDefaults();
@@ -84,11 +83,7 @@ AppController::AppController(Environment environment)
     auto manager = std::make_unique<StatusItemViewManager>();
     m_statusItemViewManager = manager.get();
     manager->setIdentifier(QStringLiteral("StatusItemViewManager"));
-    std::weak_ptr<AppController*> weak = m_alive;
-    manager->actionClosure = [weak] {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->togglePopover();
-    };
+    manager->actionClosure = platform::foundation::guarded(this, [this] { togglePopover(); });
     m_statusItemWindow = std::make_unique<ui::Window>(manager->frame(), ui::WindowStyle::borderless);
     m_statusItemWindow->setIdentifier(QStringLiteral("StatusItemWindow"));
     m_statusItemWindow->setBackgroundColor(platform::graphics::Color::clear());
@@ -120,17 +115,13 @@ AppController::AppController(Environment environment)
     m_tableViewController->setArrayController(m_dataModelManager->dataModel().arrayController());
     m_tableViewController->setMenuActions(MenuActions::makeFromNib());
     m_notificationCenterHandler = std::make_unique<NotificationCenterHandler>(*m_tableViewController, *m_dataModelManager);
-    m_notificationCenterHandler->setNotificationClickedActionClosure([weak] {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->openPopover();
-    });
+    m_notificationCenterHandler->setNotificationClickedActionClosure(
+        platform::foundation::guarded(this, [this] { openPopover(); }));
     // A reminder's alarm clicked opens the list at its row, as a timer's does.
-    RemindersAlarmAnnouncer::setActivationHandler([weak](int row) {
-        if (auto alive = weak.lock(); alive && *alive) {
-            (*alive)->openPopover();
-            (*alive)->m_tableViewController->flashAndScrollToIndex(row);
-        }
-    });
+    RemindersAlarmAnnouncer::setActivationHandler(platform::foundation::guarded(this, [this](int row) {
+        openPopover();
+        m_tableViewController->flashAndScrollToIndex(row);
+    }));
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     m_changeModelStorageToken = center.addObserver(QuillorySettings::updatedModelStorageNotification(), &m_settings,
@@ -156,7 +147,7 @@ AppController::AppController(Environment environment)
 
 AppController::~AppController()
 {
-    *m_alive = nullptr;
+    revokeWeakHandles();
     m_menubarCountdownController.reset();
     m_mouseDownTimer.reset();
     m_placementRetry.reset();
@@ -247,16 +238,14 @@ void AppController::showPopover()
     m_statusItem->checkForMove();
     if (!m_statusItem->screenRect()) {
         if (!m_placementRetry) {
-            std::weak_ptr<AppController*> weak = m_alive;
-            m_placementRetry = platform::foundation::Timer::repeating(0.1, [weak](platform::foundation::Timer&) {
-                auto alive = weak.lock();
-                if (!alive || !*alive || !(*alive)->m_statusItem->screenRect())
-                    return;
-                AppController& self = **alive;
-                platform::foundation::deleteLater(std::move(self.m_placementRetry));
-                if (self.m_presentPopover)
-                    self.showPopover();
-            });
+            m_placementRetry = platform::foundation::Timer::repeating(
+                0.1, platform::foundation::guarded(this, [this](platform::foundation::Timer&) {
+                    if (!m_statusItem->screenRect())
+                        return;
+                    platform::foundation::deleteLater(std::move(m_placementRetry));
+                    if (m_presentPopover)
+                        showPopover();
+                }));
         }
         return;
     }
@@ -329,24 +318,28 @@ void AppController::menubarCountdownControllerDidUpdateWithString(MenubarCountdo
 {
     QLR_LOG(QString());
     if (m_statusItemViewManager) {
+        // The text's room changes only with its digit pattern: the tray is asked again
+        // (a whole layout) only then, not every second.
+        const auto& width = m_statusItemViewManager->textFieldWidthConstraint();
+        const double before = width ? width->constant() : -1;
+        const bool shown = m_statusItemViewManager->showTitle();
         m_statusItemViewManager->setTitle(text);
-        fitStatusItemToContent();
+        if (!width || !shown || width->constant() != before)
+            fitStatusItemToContent();
     }
 }
 
 void AppController::menubarCountdownControllerDidStop(MenubarCountdownController&)
 {
     QLR_LOG(QString());
-    std::weak_ptr<AppController*> weak = m_alive;
-    platform::foundation::MainQueue::async([weak] {
-        auto alive = weak.lock();
-        if (!alive || !*alive || !(*alive)->m_statusItemViewManager)
+    platform::foundation::MainQueue::async(platform::foundation::guarded(this, [this] {
+        if (!m_statusItemViewManager)
             return;
         // Setting the title shows it, so the title goes first.
-        (*alive)->m_statusItemViewManager->setTitle(QString());
-        (*alive)->m_statusItemViewManager->setShowTitle(false);
-        (*alive)->fitStatusItemToContent();
-    });
+        m_statusItemViewManager->setTitle(QString());
+        m_statusItemViewManager->setShowTitle(false);
+        fitStatusItemToContent();
+    }));
 }
 
 void AppController::menubarCountdownControllerDateDidGoPast(MenubarCountdownController&)
@@ -364,11 +357,9 @@ void AppController::saveStore()
 void AppController::didMouseDown(const ui::MouseEvent& event)
 {
     QLR_LOG(QString());
-    std::weak_ptr<AppController*> weak = m_alive;
-    m_mouseDownTimer = platform::foundation::Timer::singleShot(pressInterval, [weak](platform::foundation::Timer&) {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->m_quilloryController->start();
-    });
+    m_mouseDownTimer = platform::foundation::Timer::singleShot(
+        pressInterval,
+        platform::foundation::guarded(this, [this](platform::foundation::Timer&) { m_quilloryController->start(); }));
     m_quilloryController->didMouseDown(event);
 }
 
@@ -467,19 +458,14 @@ void AppController::updateCountdownInMenubarSetting()
 void AppController::dataModelDidFetchReminders()
 {
     QLR_LOG(QString());
-    std::weak_ptr<AppController*> weak = m_alive;
-    platform::foundation::MainQueue::async([weak] {
-        auto alive = weak.lock();
-        if (!alive || !*alive)
-            return;
-        AppController& self = **alive;
-        if (self.m_menubarCountdownController) {
-            self.m_menubarCountdownController->setFetchDataFromDataSource(true);
-            self.m_menubarCountdownController->checkToStartCountdown();
+    platform::foundation::MainQueue::async(platform::foundation::guarded(this, [this] {
+        if (m_menubarCountdownController) {
+            m_menubarCountdownController->setFetchDataFromDataSource(true);
+            m_menubarCountdownController->checkToStartCountdown();
         }
-        if (self.m_tableViewController && self.m_dataModelManager)
-            self.m_tableViewController->setArrayController(self.m_dataModelManager->dataModel().arrayController());
-    });
+        if (m_tableViewController && m_dataModelManager)
+            m_tableViewController->setArrayController(m_dataModelManager->dataModel().arrayController());
+    }));
 }
 
 } // namespace quillory

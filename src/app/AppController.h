@@ -3,6 +3,7 @@
 #include "model/DataModelManager.h"
 #include "model/DataModelManagerDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Weak.h"
 #include "statusitem/QuilloryController.h"
 #include "statusitem/QuilloryStatusItemView.h"
 #include "timerlist/MenubarCountdownController.h"
@@ -39,7 +40,8 @@ class AppController final : public QuilloryStatusItemViewDelegate,
                             public TableViewControllerDelegate,
                             public DataModelManagerDelegate,
                             public MenubarCountdownDataSource,
-                            public MenubarCountdownDelegate {
+                            public MenubarCountdownDelegate,
+                            public virtual platform::foundation::Weakable {
 public:
     // Posted by the tutorial when it starts; the popover closes on it.
     static inline const QString tutorialWillStartNotification =
@@ -154,7 +156,6 @@ private:
     platform::foundation::ObserverToken m_tutorialWillStartToken;
     platform::foundation::ObserverToken m_statusItemResizeToken;
     double m_statusItemHeight = 0;
-    std::shared_ptr<AppController*> m_alive;
 };
 
 } // namespace quillory

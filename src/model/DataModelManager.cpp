@@ -29,7 +29,6 @@ DataModelManager::DataModelManager(StoreFactory makeCoreDataStore, StoreFactory 
     : m_makeCoreDataStore(std::move(makeCoreDataStore))
     , m_makeRemindersStore(std::move(makeRemindersStore))
     , m_center(center)
-    , m_alive(std::make_shared<DataModelManager*>(this))
 {
     m_coreDataDataModel = m_makeCoreDataStore();
     m_active = m_coreDataDataModel.get();
@@ -39,6 +38,7 @@ DataModelManager::DataModelManager(StoreFactory makeCoreDataStore, StoreFactory 
 
 DataModelManager::~DataModelManager()
 {
+    revokeWeakHandles();
     removePermissionObservers();
     for (DataModelRequiredAndOptionalProtocol* store :
          {m_coreDataDataModel.get(), m_remindersDataModel.get(), m_pendingReminders.get()})
@@ -155,21 +155,16 @@ void DataModelManager::leave(std::unique_ptr<DataModelRequiredAndOptionalProtoco
     DataModelRequiredAndOptionalProtocol* raw = store.get();
     raw->setDelegate(nullptr);
     m_leaving.push_back(std::move(store));
-    std::weak_ptr<DataModelManager*> weak = m_alive;
-    migrateTimers(*raw, target, [weak, raw] {
-        auto alive = weak.lock();
-        if (!alive)
-            return;
-        auto& leaving = (*alive)->m_leaving;
-        for (auto it = leaving.begin(); it != leaving.end(); ++it) {
+    migrateTimers(*raw, target, platform::foundation::guarded(this, [this, raw] {
+        for (auto it = m_leaving.begin(); it != m_leaving.end(); ++it) {
             if (it->get() == raw) {
                 // Told from inside the store's own call: released on a later turn.
                 platform::foundation::deleteLater(std::move(*it));
-                leaving.erase(it);
+                m_leaving.erase(it);
                 return;
             }
         }
-    });
+    }));
 }
 
 void DataModelManager::migrateTimers(DataModelProtocol& from, DataModelProtocol& to, std::function<void()> completion)
@@ -201,15 +196,10 @@ void DataModelManager::dataModelDidChange(DataModelProtocol&)
 {
     // Observers hear it on a later turn of the main queue, and only while the manager
     // still exists.
-    std::weak_ptr<DataModelManager*> weak = m_alive;
-    async([weak] {
-        auto alive = weak.lock();
-        if (!alive)
-            return;
-        DataModelManager& self = **alive;
+    async(platform::foundation::guarded(this, [this] {
         writeLine(QStringLiteral(__FILE__ " %1 If you see this often then something is wrong.").arg(__LINE__));
-        self.m_center.post(StoreNotifications::dataModelDidFetchReminders, &self);
-    });
+        m_center.post(StoreNotifications::dataModelDidFetchReminders, this);
+    }));
 }
 
 platform::ui::TableViewDataSource& DataModelManager::tableViewDataSource() { return dataModel().tableViewDataSource(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Weak.h"
 
 namespace quillory {
 
@@ -20,7 +21,9 @@ class DataModelManagerDelegate;
 // back to the program's own store. Nothing here waits: a switch runs on the main
 // thread, and a store that is left while one of its own methods may be on the stack is
 // released on a later turn.
-class DataModelManager final : public DataModelProtocol, public DataModelDelegate {
+class DataModelManager final : public DataModelProtocol,
+                               public DataModelDelegate,
+                               public platform::foundation::Weakable {
 public:
     using StoreFactory = std::function<std::unique_ptr<DataModelRequiredAndOptionalProtocol>()>;
 
@@ -112,7 +115,6 @@ private:
     platform::foundation::ObserverToken m_authorizedObserver;
     int m_switchHolds = 0;
     // Lets queued relays see that the manager is gone.
-    std::shared_ptr<DataModelManager*> m_alive;
 };
 
 } // namespace quillory

@@ -44,6 +44,14 @@ void prompt(const QString& root, std::function<void(Choice)> done)
     });
 }
 
+// Keeps an answer chosen in the prompt; a failure to keep it is only logged.
+void keep(Choice choice)
+{
+    const auto answer = choice == Choice::Allow ? RemindersAccess::Answer::Granted : RemindersAccess::Answer::Refused;
+    if (const platform::Status s = RemindersAccess::remember(answer); !s.ok())
+        foundation::SystemLog::write(s.error().localizedDescription);
+}
+
 } // namespace
 
 RemindersAccess::RemindersAccess(QString root) : m_root(std::move(root)) {}
@@ -95,13 +103,10 @@ void RemindersAccess::requestDecision(Completion completion)
     prompt(m_root, [completion = std::move(completion)](Choice choice) {
         switch (choice) {
         case Choice::Allow:
-        case Choice::DontAllow: {
-            const bool granted = choice == Choice::Allow;
-            if (const platform::Status s = remember(granted ? Answer::Granted : Answer::Refused); !s.ok())
-                foundation::SystemLog::write(s.error().localizedDescription);
-            completion({granted, std::nullopt});
+        case Choice::DontAllow:
+            keep(choice);
+            completion({choice == Choice::Allow, std::nullopt});
             return;
-        }
         case Choice::Closed:
             completion({false, std::nullopt});
             return;
@@ -116,10 +121,8 @@ void RemindersAccess::requestDecision(Completion completion)
 void RemindersAccess::showAccessPrompt(const QString& root, std::function<void(Answer)> done)
 {
     prompt(root, [done = std::move(done)](Choice choice) {
-        if (choice == Choice::Allow || choice == Choice::DontAllow) {
-            if (const platform::Status s = remember(choice == Choice::Allow ? Answer::Granted : Answer::Refused); !s.ok())
-                foundation::SystemLog::write(s.error().localizedDescription);
-        }
+        if (choice == Choice::Allow || choice == Choice::DontAllow)
+            keep(choice);
         if (done)
             done(rememberedAnswer());
     });

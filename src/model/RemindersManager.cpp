@@ -36,7 +36,7 @@ RemindersManager::RemindersManager(std::unique_ptr<platform::reminders::EventSto
 
 RemindersManager::~RemindersManager()
 {
-    m_liveness->alive = false;
+    revokeWeakHandles(); // completions check it before touching us
     m_eventStore.reset(); // joins the worker: no completion runs past this point
     m_storeChangedObserver.remove();
 }
@@ -56,16 +56,12 @@ void RemindersManager::requestEventStorePermission()
 void RemindersManager::requestAccessToReminders()
 {
     m_askPermissionDispatchGroup.enter();
-    std::weak_ptr<Liveness> weak = m_liveness;
-    m_eventStore->requestAccess([this, weak](bool granted, std::optional<platform::Error> error) {
-        // The answer is handled on main, where the delegate and its observers live.
-        platform::foundation::MainQueue::async([this, weak, granted, error] {
-            auto liveness = weak.lock();
-            if (!liveness || !liveness->alive)
-                return;
-            handleAccessAnswer(granted, error);
-        });
-    });
+    m_eventStore->requestAccess(
+        platform::foundation::guarded(this, [this](bool granted, std::optional<platform::Error> error) {
+            // The answer is handled on main, where the delegate and its observers live.
+            platform::foundation::MainQueue::async(platform::foundation::guarded(
+                this, [this, granted, error] { handleAccessAnswer(granted, error); }));
+        }));
 }
 
 void RemindersManager::handleAccessAnswer(bool granted, const std::optional<platform::Error>& error)
@@ -87,13 +83,9 @@ void RemindersManager::handleAccessAnswer(bool granted, const std::optional<plat
 void RemindersManager::updateStoreChangeObserver()
 {
     if (m_reloadDataImmediatelyUponChange) {
-        std::weak_ptr<Liveness> weak = m_liveness;
         m_storeChangedObserver = platform::foundation::NotificationCenter::defaultCenter().addObserver(
             QString::fromLatin1(EventStoreChangedNotification), m_eventStore.get(),
-            [this, weak](const platform::foundation::Notification&) {
-                if (auto liveness = weak.lock(); liveness && liveness->alive)
-                    reloadReminders();
-            });
+            platform::foundation::guarded(this, [this](const platform::foundation::Notification&) { reloadReminders(); }));
     } else {
         m_storeChangedObserver.remove();
     }
@@ -242,13 +234,9 @@ void RemindersManager::moveReminders(const Calendar& local, const Calendar& targ
             return;
     }
     requestEventStorePermission();
-    std::weak_ptr<Liveness> weak = m_liveness;
     m_eventStore->fetchIncompleteReminders(
         ReminderPredicate{{local.identifier}, std::nullopt, std::nullopt},
-        [this, weak, local, target](std::optional<std::vector<Reminder>> reminders) {
-            auto liveness = weak.lock();
-            if (!liveness || !liveness->alive)
-                return;
+        platform::foundation::guarded(this, [this, local, target](std::optional<std::vector<Reminder>> reminders) {
             bool allSaved = reminders.has_value();
             if (reminders) {
                 for (Reminder& r : *reminders) {
@@ -274,7 +262,7 @@ void RemindersManager::moveReminders(const Calendar& local, const Calendar& targ
             }
             std::lock_guard lock(m_mutex);
             m_listsBeingMoved.erase(local.identifier);
-        });
+        }));
 }
 
 void RemindersManager::reloadReminders()
@@ -289,9 +277,8 @@ void RemindersManager::fetchRemindersInList(const Calendar& calendar)
     ReminderPredicate predicate{{calendar.identifier}, std::nullopt, std::nullopt};
     m_fetchGroup.enter();
     requestEventStorePermission();
-    std::weak_ptr<Liveness> weak = m_liveness;
     m_eventStore->fetchIncompleteReminders(
-        std::move(predicate), [this, weak](std::optional<std::vector<Reminder>> reminders) {
+        std::move(predicate), platform::foundation::guarded(this, [this](std::optional<std::vector<Reminder>> reminders) {
             // The files are read and filtered here on the worker; the list is replaced on main.
             std::optional<std::vector<Reminder>> timers;
             if (reminders) {
@@ -302,13 +289,9 @@ void RemindersManager::fetchRemindersInList(const Calendar& calendar)
                         timers->push_back(std::move(r));
             }
             auto shared = std::make_shared<std::optional<std::vector<Reminder>>>(std::move(timers));
-            platform::foundation::MainQueue::async([this, weak, shared] {
-                auto liveness = weak.lock();
-                if (!liveness || !liveness->alive)
-                    return;
-                handleFetch(std::move(*shared));
-            });
-        });
+            platform::foundation::MainQueue::async(
+                platform::foundation::guarded(this, [this, shared] { handleFetch(std::move(*shared)); }));
+        }));
 }
 
 void RemindersManager::handleFetch(std::optional<std::vector<Reminder>> reminders)

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/WorkQueue.h"
+#include "platform/foundation/Weak.h"
 #include "platform/reminders/EventStore.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ class RemindersManagerDelegate;
 // The timers of the reminders store, kept as reminders of one list titled "Quillory".
 // Created and used on the main thread. The files are read on the event store's worker;
 // the access answer and fetch results come back to main, where the delegate is told.
-class RemindersManager {
+class RemindersManager : public platform::foundation::Weakable {
 public:
     using Reminder = platform::reminders::Reminder;
     using Calendar = platform::reminders::Calendar;
@@ -102,11 +103,6 @@ private:
     void moveReminders(const Calendar& local, const Calendar& target);
     std::optional<Calendar> sourceOfDefaultCalendar(std::optional<Source>* source);
 
-    // Set false first thing on destruction; completions check it before touching us.
-    struct Liveness {
-        std::atomic<bool> alive{true};
-    };
-
     platform::foundation::UndoManager m_undoManager;
     std::atomic<RemindersManagerDelegate*> m_delegate{nullptr};
     platform::foundation::DispatchGroup m_askPermissionDispatchGroup;
@@ -123,7 +119,6 @@ private:
     std::optional<Reminder> m_newestReminder;
     platform::foundation::ObserverToken m_storeChangedObserver;
     std::atomic<int> m_failedWriteCount{0};
-    std::shared_ptr<Liveness> m_liveness = std::make_shared<Liveness>();
 };
 
 } // namespace quillory

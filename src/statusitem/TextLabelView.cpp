@@ -18,6 +18,9 @@ void TextLabelView::setStringValue(const QString& text)
 
 void TextLabelView::setAttributedStringValue(const AttributedString& text)
 {
+    // The countdown sets the same text most seconds: nothing to measure or draw then.
+    if (text == m_text)
+        return;
     m_text = text;
     invalidateIntrinsicContentSize();
     setNeedsDisplay();

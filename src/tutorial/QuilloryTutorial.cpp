@@ -51,13 +51,12 @@ Point QuilloryTutorial::simulatedDragTranslationFrom(platform::ui::ScreenEdge ed
 
 QuilloryTutorial::QuilloryTutorial(TutorialPanelViewController& panelViewController)
     : m_panelViewController(panelViewController)
-    , m_alive(std::make_shared<QuilloryTutorial*>(this))
 {
 }
 
 QuilloryTutorial::~QuilloryTutorial()
 {
-    *m_alive = nullptr;
+    revokeWeakHandles();
     // A run cut short (the program quits mid-run) still gives the pointer back.
     showPointer();
 }
@@ -76,11 +75,7 @@ platform::ui::ImageView& QuilloryTutorial::fakeMouseCursor()
 
 void QuilloryTutorial::afterDelay(double seconds, void (QuilloryTutorial::*step)())
 {
-    std::weak_ptr<QuilloryTutorial*> weak = m_alive;
-    MainQueue::asyncAfter(seconds, [weak, step] {
-        if (auto alive = weak.lock(); alive && *alive)
-            ((*alive)->*step)();
-    });
+    MainQueue::asyncAfter(seconds, platform::foundation::guarded(this, [this, step] { (this->*step)(); }));
 }
 
 void QuilloryTutorial::showPointer()
@@ -136,11 +131,8 @@ void QuilloryTutorial::startTutorial()
 
 void QuilloryTutorial::pointAtStatusItem()
 {
-    std::weak_ptr<QuilloryTutorial*> weak = m_alive;
-    moveFakeCursorToStatusItem([weak] {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->afterDelay(0.5, &QuilloryTutorial::showDraggedView);
-    });
+    moveFakeCursorToStatusItem(
+        platform::foundation::guarded(this, [this] { afterDelay(0.5, &QuilloryTutorial::showDraggedView); }));
 }
 
 void QuilloryTutorial::moveFakeCursorToStatusItem(std::function<void()> completion)
@@ -186,11 +178,7 @@ void QuilloryTutorial::animationDidEnd(SimulationAnimation& animation)
 void QuilloryTutorial::simulateMouseUp()
 {
     m_active = true;
-    std::weak_ptr<QuilloryTutorial*> weak = m_alive;
-    m_panelViewController.forceMouseUp(nullptr, [weak] {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->finishSimulation();
-    });
+    m_panelViewController.forceMouseUp(nullptr, platform::foundation::guarded(this, [this] { finishSimulation(); }));
 }
 
 void QuilloryTutorial::finishSimulation()
@@ -210,11 +198,7 @@ void QuilloryTutorial::finishSimulation()
     }
     fadeTutorialHints();
     QuilloryTutorialDelegate* delegate = m_delegate;
-    std::weak_ptr<QuilloryTutorial*> weak = m_alive;
-    animateBackground([weak, delegate] {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->endTutorial(delegate);
-    });
+    animateBackground(platform::foundation::guarded(this, [this, delegate] { endTutorial(delegate); }));
     m_active = false;
 }
 

@@ -25,7 +25,7 @@ class TutorialPanelViewController;
 // Each step is started by the end of the one before (delayed main-queue calls and
 // animation completions), all holding the tutorial weakly. A tutorial plays once; its
 // owner keeps it until tutorialDidFinish() and releases it after that call returns.
-class QuilloryTutorial final : public SimulationAnimationDelegate {
+class QuilloryTutorial final : public SimulationAnimationDelegate, public platform::foundation::Weakable {
 public:
     static inline const QString willStartNotification =
         QStringLiteral("io.tessaly.Quillory.QuilloryTutorialWillStartNotification");
@@ -86,7 +86,6 @@ private:
     std::unique_ptr<platform::ui::ImageView> m_ownedFakeMouseCursor;
     platform::foundation::WeakRef<platform::ui::ImageView> m_fakeMouseCursor;
     std::unique_ptr<SimulationAnimation> m_simulation;
-    std::shared_ptr<QuilloryTutorial*> m_alive;
 };
 
 } // namespace quillory

@@ -2,6 +2,7 @@
 #include "model/RemindersManager.h"
 #include "model/RemindersManagerDelegate.h"
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "support/ManualClockFixture.h"
@@ -327,6 +328,63 @@ TEST_F(RemindersManagerTest, ALocalListMovesIntoTheSyncedAccountOfNewReminders)
         settle();
         EXPECT_EQ(titles(), QStringList{"open"}) << c.name;
         EXPECT_EQ(manager->reminderList()->identifier, target->identifier) << c.name;
+    }
+}
+
+namespace {
+// A disk that refuses the writes whose bytes hold `marker`.
+class RefusingWrites final : public foundation::FileWrites {
+public:
+    explicit RefusingWrites(QByteArray marker) : m_marker(std::move(marker)) {}
+    ssize_t write(int fd, const void* data, std::size_t size) override
+    {
+        if (QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size)).contains(m_marker)) {
+            errno = EIO;
+            return -1;
+        }
+        return FileWrites::write(fd, data, size);
+    }
+
+private:
+    QByteArray m_marker;
+};
+} // namespace
+
+TEST_F(RemindersManagerTest, AMoveThatFailsAnywhereKeepsTheLocalListAndItsReminders)
+{
+    const struct {
+        const char* name;
+        QByteArray refused; // what the disk refuses during the move
+    } cases[] = {
+        {"the target cannot be made", "Quillory"},
+        {"the commit of the moved reminders fails", "SUMMARY:open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(localPath()).removeRecursively();
+        QDir(syncedPath()).removeRecursively();
+        defaultCalendar = "inbox";
+        delegate.granted = 0;
+        makeManager();
+        addList(syncedPath(), "inbox", "Inbox");
+        addList(localPath(), "l", "Quillory");
+        grant();
+        addReminder("l", "open", clock.now().addSecs(60));
+        const QStringList before = QDir(localPath() + "/l").entryList({"*.ics"});
+        ASSERT_EQ(before.size(), 1);
+        const QByteArray text = [&] {
+            QFile f(localPath() + "/l/" + before[0]);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        RefusingWrites disk(c.refused);
+        auto* previous = foundation::setFileWrites(&disk);
+        manager->reminderList();
+        settle();
+        foundation::setFileWrites(previous);
+        QFile f(localPath() + "/l/" + before[0]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the local reminder is gone";
+        EXPECT_EQ(f.readAll(), text);
+        EXPECT_TRUE(QFileInfo::exists(localPath() + "/l/displayname"));
     }
 }
 

@@ -57,29 +57,14 @@ public:
 
     int runModal(const platform::ui::Alert& alert) override
     {
-        Step step;
-        if (!m_script.empty()) {
-            step = std::move(m_script.front());
-            m_script.pop_front();
-        } else {
-            // Unscripted: dismissed, as a user pressing Escape would.
-            step.response = -1;
-        }
-        const std::size_t index = m_shown.size();
-        m_shown.push_back({alert.alertStyle(), alert.messageText(), alert.informativeText(), alert.title(), true,
-                           alert.accessibilityIdentifier(), alert.buttons(), 0});
+        Step step = nextStep();
+        const std::size_t index = record(alert, true);
         m_showing = true;
         if (step.whileShown)
             step.whileShown();
         m_showing = false;
-        int response = step.response;
-        if (!step.title.isEmpty()) {
-            const int index = int(alert.buttons().indexOf(step.title));
-            EXPECT_GE(index, 0) << "no button " << step.title.toStdString();
-            response = platform::ui::Alert::responseForButton(index < 0 ? 0 : index);
-        } else if (response < 0) {
-            response = alert.cancelResponse();
-        }
+        // Escape on a modal alert picks its cancel button.
+        const int response = answerOf(step, alert, alert.cancelResponse());
         m_shown[index].answer = response;
         return response;
     }
@@ -87,24 +72,10 @@ public:
     // Non-modal: recorded at once, answered on a later turn of the main queue.
     void show(const platform::ui::Alert& alert, std::function<void(int)> completion) override
     {
-        Step step;
-        if (!m_script.empty()) {
-            step = std::move(m_script.front());
-            m_script.pop_front();
-        } else {
-            step.response = -1;
-        }
-        const std::size_t index = m_shown.size();
-        m_shown.push_back({alert.alertStyle(), alert.messageText(), alert.informativeText(), alert.title(), false,
-                           alert.accessibilityIdentifier(), alert.buttons(), 0});
-        int response = step.response;
-        if (!step.title.isEmpty()) {
-            const int at = int(alert.buttons().indexOf(step.title));
-            EXPECT_GE(at, 0) << "no button " << step.title.toStdString();
-            response = platform::ui::Alert::responseForButton(at < 0 ? 0 : at);
-        } else if (response < 0 && !step.notShown) {
-            response = platform::ui::Alert::ClosedResponse;
-        }
+        Step step = nextStep();
+        const std::size_t index = record(alert, false);
+        // Escape closes a non-modal alert unanswered.
+        const int response = answerOf(step, alert, platform::ui::Alert::ClosedResponse);
         m_shown[index].answer = response;
         platform::foundation::MainQueue::async([this, step = std::move(step), response, completion] {
             m_showing = true;
@@ -122,6 +93,36 @@ private:
         QString title;
         bool notShown = false;
     };
+    Step nextStep()
+    {
+        Step step;
+        if (!m_script.empty()) {
+            step = std::move(m_script.front());
+            m_script.pop_front();
+        } else {
+            // Unscripted: dismissed, as a user pressing Escape would.
+            step.response = -1;
+        }
+        return step;
+    }
+    std::size_t record(const platform::ui::Alert& alert, bool modal)
+    {
+        m_shown.push_back({alert.alertStyle(), alert.messageText(), alert.informativeText(), alert.title(), modal,
+                           alert.accessibilityIdentifier(), alert.buttons(), 0});
+        return m_shown.size() - 1;
+    }
+    static int answerOf(const Step& step, const platform::ui::Alert& alert, int escaped)
+    {
+        if (!step.title.isEmpty()) {
+            const int at = int(alert.buttons().indexOf(step.title));
+            EXPECT_GE(at, 0) << "no button " << step.title.toStdString();
+            return platform::ui::Alert::responseForButton(at < 0 ? 0 : at);
+        }
+        if (step.response < 0 && !step.notShown)
+            return escaped;
+        return step.response;
+    }
+
     platform::ui::AlertPresenter* m_previous = nullptr;
     std::deque<Step> m_script;
     std::vector<Shown> m_shown;

@@ -12,8 +12,8 @@ struct ObserverToken::Entry {
     std::atomic<bool> active{true};
 };
 
-ObserverToken::ObserverToken(std::weak_ptr<NotificationCenter*> center, std::shared_ptr<Entry> entry)
-    : m_center(std::move(center))
+ObserverToken::ObserverToken(NotificationCenter* center, std::shared_ptr<Entry> entry)
+    : m_center(center)
     , m_entry(std::move(entry))
 {
 }
@@ -45,8 +45,8 @@ void ObserverToken::remove()
         return;
     auto entry = std::move(m_entry);
     entry->active = false;
-    if (auto center = m_center.lock())
-        (*center)->removeEntry(entry);
+    if (NotificationCenter* center = m_center.get())
+        center->removeEntry(entry);
     m_center.reset();
 }
 
@@ -55,13 +55,11 @@ bool ObserverToken::isActive() const
     return m_entry && m_entry->active;
 }
 
-NotificationCenter::NotificationCenter()
-    : m_self(std::make_shared<NotificationCenter*>(this))
-{
-}
+NotificationCenter::NotificationCenter() = default;
 
 NotificationCenter::~NotificationCenter()
 {
+    revokeWeakHandles();
     std::lock_guard lock(m_mutex);
     for (auto& entry : m_entries)
         entry->active = false;
@@ -84,7 +82,7 @@ ObserverToken NotificationCenter::addObserver(const QString& name, const void* o
         std::lock_guard lock(m_mutex);
         m_entries.push_back(entry);
     }
-    return ObserverToken(m_self, entry);
+    return ObserverToken(this, entry);
 }
 
 void NotificationCenter::removeEntry(const std::shared_ptr<ObserverToken::Entry>& entry)

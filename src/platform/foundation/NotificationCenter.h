@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Weak.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -35,15 +37,15 @@ public:
 private:
     friend class NotificationCenter;
     struct Entry;
-    ObserverToken(std::weak_ptr<NotificationCenter*> center, std::shared_ptr<Entry> entry);
-    std::weak_ptr<NotificationCenter*> m_center;
+    ObserverToken(NotificationCenter* center, std::shared_ptr<Entry> entry);
+    WeakRef<NotificationCenter> m_center;
     std::shared_ptr<Entry> m_entry;
 };
 
 // In-process notifications by name. Delivery is synchronous on the posting thread,
 // in registration order. Observers may be added or removed, and notifications posted,
 // from inside a delivery; no lock is held while calling out.
-class NotificationCenter {
+class NotificationCenter : public Weakable {
 public:
     using Callback = std::function<void(const Notification&)>;
 
@@ -66,7 +68,6 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<ObserverToken::Entry>> m_entries;
-    std::shared_ptr<NotificationCenter*> m_self;
 };
 
 } // namespace platform::foundation

@@ -40,7 +40,9 @@ QDBusVariant FakeSettings::Read(const QString& nameSpace, const QString& key)
 FakePortal::FakePortal(const QString& connectionName, bool ownsPortalName)
     : m_name(connectionName)
     , m_settings(std::make_unique<FakeSettings>())
-    , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+    // By the address in force now: libdbus keeps the first session address a process used, and
+    // desktop tests give each case a bus of its own.
+    , m_bus(QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), connectionName))
 {
     EXPECT_TRUE(m_bus.isConnected()) << "no session bus";
     m_thread.start();
