@@ -71,7 +71,7 @@ PanelViewController::PanelViewController(QuilloryStatusItemView& statusItemView)
 
 PanelViewController::~PanelViewController()
 {
-    *m_alive = false;
+    revokeWeakHandles();
     m_lineLayerAnimation->stopDisplayLink();
 }
 
@@ -375,11 +375,7 @@ void PanelViewController::cancelDragOperation()
     if (!m_mouseDragDidStart)
         return;
     m_cancelDrag = true;
-    std::weak_ptr<bool> alive = m_alive;
-    forceMouseUp(nullptr, [this, alive] {
-        if (alive.lock())
-            hideWindow();
-    });
+    forceMouseUp(nullptr, platform::foundation::guarded(this, [this] { hideWindow(); }));
 }
 
 void PanelViewController::didMouseUp(const MouseEvent& event, Completion completionHandler)
@@ -410,10 +406,10 @@ void PanelViewController::forceMouseUp(const MouseEvent*, Completion completionH
     slide->setToValue(AnimatableValue(end));
     slide->setDuration(slideDuration);
 
-    std::weak_ptr<bool> alive = m_alive;
     Transaction::begin();
-    Transaction::setCompletion([this, alive, completionHandler = std::move(completionHandler)]() mutable {
-        if (!alive.lock())
+    Transaction::setCompletion([this, alive = platform::foundation::WeakRef<PanelViewController>(this),
+                                completionHandler = std::move(completionHandler)]() mutable {
+        if (!alive)
             return;
         m_statusItemView.setToggleState(false);
         m_lineLayer->setHidden(true);
@@ -424,10 +420,7 @@ void PanelViewController::forceMouseUp(const MouseEvent*, Completion completionH
     draggedView().setFrameOrigin(end);
     Transaction::commit();
 
-    m_lineLayerAnimation->startDisplayLinkWithBlock([this, alive] {
-        if (alive.lock())
-            updateLineLayerPath();
-    });
+    m_lineLayerAnimation->startDisplayLinkWithBlock(platform::foundation::guarded(this, [this] { updateLineLayerPath(); }));
     m_mouseDragDidStart = false;
 }
 

@@ -147,7 +147,6 @@ private:
     platform::foundation::ObserverToken m_themeObservation;
     platform::foundation::ObserverToken m_windowMoveObservation;
     platform::ui::Window* m_observedWindow = nullptr;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quillory

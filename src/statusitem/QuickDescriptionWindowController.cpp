@@ -43,7 +43,6 @@ public:
 QuickDescriptionWindowController::QuickDescriptionWindowController(std::unique_ptr<QuickDescriptionContent> content)
     : m_content(std::move(content))
     , m_date(Clock::current().now())
-    , m_alive(std::make_shared<QuickDescriptionWindowController*>(this))
 {
     ui::View& view = m_content->viewController().view();
     m_window = std::make_unique<QuickDescriptionWindow>(Rect(Point(), view.frame().size));
@@ -65,7 +64,7 @@ QuickDescriptionWindowController::QuickDescriptionWindowController(std::unique_p
 
 QuickDescriptionWindowController::~QuickDescriptionWindowController()
 {
-    *m_alive = nullptr;
+    revokeWeakHandles();
     m_resignKeyToken.remove();
     m_resizeToken.remove();
     stopCountdown();
@@ -95,17 +94,12 @@ void QuickDescriptionWindowController::showRelativeToRect(const Rect& rect, ui::
     m_content->viewController().viewAppearing();
     place();
     m_poppingIn = true;
-    std::weak_ptr<QuickDescriptionWindowController*> weak = m_alive;
-    presentWindow([weak] {
-        auto alive = weak.lock();
-        if (!alive || !*alive)
-            return;
-        QuickDescriptionWindowController& self = **alive;
-        self.m_poppingIn = false;
+    presentWindow(platform::foundation::guarded(this, [this] {
+        m_poppingIn = false;
         // Typing or pointing during the pop-in already meant "keep the window".
-        if (!self.m_activitySeen && !self.m_dismissing)
-            self.startCountdown();
-    });
+        if (!m_activitySeen && !m_dismissing)
+            startCountdown();
+    }));
     m_content->setSaveButtonTitle(m_content->saveButtonTitle() + QStringLiteral(" (")
                                   + QString::number(int(std::trunc(m_interval)) - 1) + QLatin1Char(')'));
 }
@@ -133,11 +127,7 @@ void QuickDescriptionWindowController::springScale(double target, std::optional<
     if (from)
         scale->setFromValue(AnimatableValue(*from, *from));
     scale->setToValue(AnimatableValue(target, target));
-    std::weak_ptr<QuickDescriptionWindowController*> weak = m_alive;
-    scale->setReachedTarget([weak](Animation& animation) {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->reachedTarget(animation);
-    });
+    scale->setReachedTarget(platform::foundation::guarded(this, [this](Animation& animation) { reachedTarget(animation); }));
     if (completion)
         scale->setCompletion(std::move(completion));
     // The content view's layout puts the anchor at its centre, so the scale alone keeps
@@ -224,11 +214,8 @@ void QuickDescriptionWindowController::reachedTarget(Animation& animation)
     if (layer.animation(kLayerPopIn).get() == &animation) {
         const double current = layer.presentation().scale.x;
         layer.removeAnimation(kLayerPopIn);
-        std::weak_ptr<QuickDescriptionWindowController*> weak = m_alive;
-        springScale(0.0, current, kLayerPopOut, [weak](Animation&, bool) {
-            if (auto alive = weak.lock(); alive && *alive)
-                (*alive)->popOut((*alive)->m_popOutCompletion);
-        });
+        springScale(0.0, current, kLayerPopOut,
+                    platform::foundation::guarded(this, [this](Animation&, bool) { popOut(m_popOutCompletion); }));
     }
 }
 

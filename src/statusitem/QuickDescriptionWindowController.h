@@ -60,7 +60,7 @@ public:
 // The small window under the status item that asks for the new timer's description.
 // It pops in with a spring, counts six seconds down in its button's title unless the
 // user shows activity, and pops out again. Every dismissal ends the count-down.
-class QuickDescriptionWindowController {
+class QuickDescriptionWindowController : public platform::foundation::Weakable {
 public:
     static inline const QString windowNibName = QStringLiteral("QuickDescriptionWindowController");
     static inline const QString accessibilityIdentifier = QStringLiteral("QuickDescriptionWindow");
@@ -130,7 +130,6 @@ private:
     bool m_activitySeen = false;
     bool m_dismissing = false;
     bool m_closed = false;
-    std::shared_ptr<QuickDescriptionWindowController*> m_alive;
 };
 
 } // namespace quillory

@@ -397,6 +397,16 @@ TEST_F(EventStoreTest, ChangesArePostedOnMainOncePerBurstAndOursOnlyOnce)
     EXPECT_EQ(posts, 1);
     settleWatcher();
     EXPECT_EQ(posts, 1) << "the watcher saw our own commit again";
+    // Many commits in one turn, as a copy of many timers makes them: one post.
+    posts = 0;
+    for (int i = 0; i < 5; ++i) {
+        Reminder r = reminderIn(list, QString("c%1").arg(i));
+        ASSERT_TRUE(store->saveReminder(r, true).ok());
+    }
+    clock.runPosted();
+    EXPECT_EQ(posts, 1);
+    settleWatcher();
+    EXPECT_EQ(posts, 1);
 
     struct Case {
         const char* name;
