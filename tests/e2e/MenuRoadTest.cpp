@@ -43,6 +43,13 @@ protected:
     std::vector<QRect> ourWindows(const std::function<bool(const QRect&)>& accept)
     {
         std::vector<QRect> found;
+        for (const auto& [id, r] : ourWindowIds(accept))
+            found.push_back(r);
+        return found;
+    }
+    std::vector<std::pair<QString, QRect>> ourWindowIds(const std::function<bool(const QRect&)>& accept)
+    {
+        std::vector<std::pair<QString, QRect>> found;
         static const QRegularExpression line(
             QStringLiteral(R"(^\s+(0x[0-9a-f]+) "quillory".*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
         const QString tree = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
@@ -55,7 +62,7 @@ protected:
                 continue;
             const QString info = desktop.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m.captured(1)});
             if (info.contains(QStringLiteral("IsViewable")))
-                found.push_back(r);
+                found.emplace_back(m.captured(1), r);
         }
         return found;
     }
@@ -99,7 +106,19 @@ protected:
         const QRect beside(button.x() - 60, button.y() + 2, 40, 8);
         const QImage image = screenshotWhen(shot, [&](const QImage& i) { return countIn(i, beside, isLight) > 200; });
         pause(0.3); // the menu takes the keyboard once shown
-        return countIn(image, beside, isLight) > 200;
+        if (countIn(image, beside, isLight) <= 200)
+            return false;
+        // The window under the click is a popup menu to the window manager.
+        const auto menus = ourWindowIds([&](const QRect& r) { return r.adjusted(-2, -2, 2, 2).contains(button) && r.width() != list.width(); });
+        for (const auto& [id, r] : menus) {
+            const QString type = desktop.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+            if (type.contains(QStringLiteral("= _NET_WM_WINDOW_TYPE_POPUP_MENU")))
+                return true;
+            ADD_FAILURE() << "the menu's window type: " << type.toStdString();
+        }
+        if (menus.empty())
+            ADD_FAILURE() << "no menu window under the click";
+        return false;
     }
     void keys(const QStringList& names)
     {

@@ -116,13 +116,24 @@ struct EventStore::Impl {
         const QString path = calendarPath(calendar) + QLatin1Char('/') + fileName;
         if (!QFileInfo::exists(path))
             return std::nullopt; // not written yet, or deleted: nothing to skip
+        return readAt(calendar, path, fileName);
+    }
+
+    // A file just listed in its folder.
+    std::optional<Reminder> readAt(const QString& calendar, const QString& path, const QString& fileName)
+    {
         QFile file(path);
         QString why;
         std::optional<Reminder> r;
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (file.error() == QFileDevice::OpenError && !QFileInfo::exists(path))
+                return std::nullopt; // deleted since it was listed
             why = file.errorString();
-        else
+        } else if (file.size() > ics::maximumFileSize) {
+            why = QStringLiteral("larger than 1 MiB");
+        } else {
             r = ics::parse(file.readAll(), &why);
+        }
         if (!r) {
             const QString key = path + QLatin1Char('@')
                 + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
@@ -145,10 +156,11 @@ struct EventStore::Impl {
     std::vector<Reminder> readCalendar(const QString& calendar)
     {
         std::vector<Reminder> out;
-        const QDir dir(calendarPath(calendar));
-        const QStringList files = dir.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+        const QString folder = calendarPath(calendar);
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+        out.reserve(std::size_t(files.size()));
         for (const QString& name : files) {
-            if (auto r = readFile(calendar, name))
+            if (auto r = readAt(calendar, folder + QLatin1Char('/') + name, name))
                 out.push_back(std::move(*r));
         }
         return out;

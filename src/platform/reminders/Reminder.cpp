@@ -128,11 +128,24 @@ struct ReadAlarm {
 
 std::optional<QDateTime> stampValue(const QByteArray& v)
 {
-    QDateTime d = QDateTime::fromString(QString::fromLatin1(v.trimmed()), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    if (!d.isValid())
+    // yyyyMMddThhmmssZ, read by hand: this runs for every alarm of every file.
+    const QByteArray t = v.trimmed();
+    if (t.size() != 16 || t[8] != 'T' || t[15] != 'Z')
         return std::nullopt;
-    d.setTimeZone(QTimeZone::utc());
-    return d;
+    auto number = [&t](int at, int n) {
+        int x = 0;
+        for (int i = at; i < at + n; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            x = x * 10 + (t[i] - '0');
+        }
+        return x;
+    };
+    const QDate day(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(9, 2), number(11, 2), number(13, 2));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, QTimeZone::utc());
 }
 
 std::vector<ReadAlarm> readAlarms(icalcomponent* todo)

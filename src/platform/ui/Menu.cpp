@@ -290,6 +290,10 @@ void Menu::popUp(graphics::Point location, const View* transientFor)
     d->menu->setPalette(palette);
     // Shown first: making its window earlier would lose the popup menu's window type.
     d->menu->popup(Screens::toQtGlobal(location).toPoint());
+    // Qt's xcb window, made again for its visual as it maps, comes up a normal window;
+    // setting the attribute anew writes the popup menu type onto the window shown.
+    d->menu->setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu, false);
+    d->menu->setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu, true);
     if (transientFor && transientFor->window()) {
         if (QWindow* parent = transientFor->window()->qtWindow()) {
             if (QWindow* own = d->menu->windowHandle())
