@@ -18,7 +18,6 @@ constexpr double dueDateExtraSeconds = 7.0;
 QuilloryController::QuilloryController(std::unique_ptr<GesturePanel> panel, QuickDescriptionFactory makeQuickDescription)
     : m_panel(std::move(panel))
     , m_makeQuickDescription(std::move(makeQuickDescription))
-    , m_alive(std::make_shared<QuilloryController*>(this))
 {
     m_simulateTimerCreationObservation = platform::foundation::NotificationCenter::defaultCenter().addObserver(
         simulateTimerCreationNotification, nullptr, [this](const auto&) { startTutorial(); });
@@ -31,7 +30,7 @@ QuilloryController::QuilloryController(QuilloryStatusItemView& statusItemView)
 
 QuilloryController::~QuilloryController()
 {
-    *m_alive = nullptr;
+    revokeWeakHandles();
 }
 
 void QuilloryController::start()
@@ -69,16 +68,11 @@ void QuilloryController::didMouseUp(const platform::ui::MouseEvent& event)
         return;
     }
     auto outcome = std::make_shared<Outcome>();
-    std::weak_ptr<QuilloryController*> weak = m_alive;
-    m_panel->didMouseUp(event, [weak, gesture, startDate, outcome] {
-        auto alive = weak.lock();
-        if (!alive || !*alive)
-            return;
-        QuilloryController& self = **alive;
+    m_panel->didMouseUp(event, platform::foundation::guarded(this, [this, gesture, startDate, outcome] {
         if (!outcome->decided) // the panel finished inside the release itself
-            *outcome = {true, self.m_panel->deliveryDate(), self.m_panel->cancelTimer()};
-        self.complete(gesture, startDate, *outcome);
-    });
+            *outcome = {true, m_panel->deliveryDate(), m_panel->cancelTimer()};
+        complete(gesture, startDate, *outcome);
+    }));
     // The panel settled the result during the release: keep it now, before a new
     // press can change the panel's state.
     if (!outcome->decided)

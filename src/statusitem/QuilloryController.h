@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Weak.h"
 #include "statusitem/QuickDescriptionWindowController.h"
 #include "statusitem/QuilloryTutorialDelegate.h"
 
@@ -67,7 +68,9 @@ public:
 // on a tutorial window of its own, and lets that go when the tutorial has finished. A
 // request while a run plays is ignored: the run hides the pointer once and shows it
 // once, and fades by its own state.
-class QuilloryController final : public QuickDescriptionWindowControllerDelegate, public QuilloryTutorialDelegate {
+class QuilloryController final : public QuickDescriptionWindowControllerDelegate,
+                                 public QuilloryTutorialDelegate,
+                                 public platform::foundation::Weakable {
 public:
     using QuickDescriptionFactory = std::function<std::unique_ptr<QuickDescriptionWindowController>()>;
     // Posted by the timer list's add button; the object is not read.
@@ -134,7 +137,6 @@ private:
     unsigned m_gestureCounter = 0;
     // The gesture whose panel is up, 0 for none.
     unsigned m_liveGesture = 0;
-    std::shared_ptr<QuilloryController*> m_alive;
 };
 
 } // namespace quillory

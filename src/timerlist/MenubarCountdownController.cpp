@@ -20,14 +20,13 @@ MenubarCountdownDataSource::~MenubarCountdownDataSource() = default;
 MenubarCountdownDelegate::~MenubarCountdownDelegate() = default;
 
 MenubarCountdownController::MenubarCountdownController()
-    : m_alive(std::make_shared<MenubarCountdownController*>(this))
 {
     checkToStartCountdown();
 }
 
 MenubarCountdownController::~MenubarCountdownController()
 {
-    *m_alive = nullptr;
+    revokeWeakHandles();
     if (m_countdownTimer)
         m_countdownTimer->invalidate();
 }
@@ -47,11 +46,7 @@ void MenubarCountdownController::checkToStartCountdown()
     if (!date || !(*date > Clock::current().now()))
         return;
     // On a later turn, so a delegate set right after the data source hears the start.
-    std::weak_ptr<MenubarCountdownController*> weak = m_alive;
-    platform::foundation::MainQueue::async([weak] {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->startCountdownTimer();
-    });
+    platform::foundation::MainQueue::async(platform::foundation::guarded(this, [this] { startCountdownTimer(); }));
 }
 
 void MenubarCountdownController::startCountdownTimer()
@@ -65,11 +60,7 @@ void MenubarCountdownController::startCountdownTimer()
         m_countdownTimer->invalidate();
         platform::foundation::deleteLater(std::move(m_countdownTimer));
     }
-    std::weak_ptr<MenubarCountdownController*> weak = m_alive;
-    m_countdownTimer = Timer::repeating(1.0, [weak](Timer&) {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->updateCountdown();
-    });
+    m_countdownTimer = Timer::repeating(1.0, platform::foundation::guarded(this, [this](Timer&) { updateCountdown(); }));
     if (m_delegate)
         m_delegate->menubarCountdownControllerDidStart(*this);
     // The first text comes at once, not a second later. Fired once stored, so a first

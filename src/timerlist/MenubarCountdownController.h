@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Weak.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -39,7 +41,7 @@ public:
 // it once, so the store can offer the next one; without a date the countdown stops and
 // nothing wakes until it is asked to start again. The data source and the delegate
 // must outlive the controller (their owner owns it). Main thread only.
-class MenubarCountdownController {
+class MenubarCountdownController : public platform::foundation::Weakable {
 public:
     MenubarCountdownController();
     virtual ~MenubarCountdownController();
@@ -74,7 +76,6 @@ private:
     bool m_fetchDataFromDataSource = true;
     bool m_alreadyAskedForNewData = false;
     std::unique_ptr<platform::foundation::Timer> m_countdownTimer;
-    std::shared_ptr<MenubarCountdownController*> m_alive;
 };
 
 } // namespace quillory

@@ -82,17 +82,13 @@ void setTextColorIfChanged(Label& label, const Color& color)
 
 } // namespace
 
-TableViewController::TableViewController()
-    : m_alive(std::make_shared<TableViewController*>(this))
-{
-}
+TableViewController::TableViewController() = default;
 
 TableViewController::~TableViewController()
 {
     // Rows torn down with the view after this (an edit ending as its field goes) must
     // not reach a half-destroyed list.
     revokeWeakHandles();
-    *m_alive = nullptr;
 }
 
 void TableViewController::setDataModel(DataModelProtocol* dataModel)
@@ -434,12 +430,7 @@ void TableViewController::reloadTableViewData()
 
 void TableViewController::updateTableViewData()
 {
-    std::weak_ptr<TableViewController*> alive = m_alive;
-    m_deleteGroup.notify([alive] {
-        auto strong = alive.lock();
-        if (strong && *strong)
-            (*strong)->refreshVisibleRows();
-    });
+    m_deleteGroup.notify(platform::foundation::guarded(this, [this] { refreshVisibleRows(); }));
 }
 
 void TableViewController::refreshVisibleRows()

@@ -168,7 +168,6 @@ private:
     platform::foundation::ObserverToken m_undoToken;
     platform::foundation::ObserverToken m_redoToken;
     // Lets queued refresh work see that the controller is gone.
-    std::shared_ptr<TableViewController*> m_alive;
 };
 
 } // namespace quillory
