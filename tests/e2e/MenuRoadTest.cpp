@@ -240,8 +240,9 @@ TEST_F(MenuRoadTest, TheCountdownTheActionMenuTheKeysAndTheAlert)
     pause(1.0);
     keys({"Return"});
     EXPECT_EQ(storedCount(0), 0u) << "Return did not delete all";
-    // The countdown goes within 2 s: the icon's glyph alone is left. (The strip case
-    // below checks the width too: trayer keeps a docked window as wide as it once was.)
+    // The countdown goes within 2 s: the docked window narrows to the icon's glyph alone.
+    EXPECT_LE(itemWidthWhen([](int w) { return w > 0 && w <= iconOnlyAtMost; }, 2), iconOnlyAtMost)
+        << "the tray kept the countdown's room";
     const auto textGone = [&](const QImage& i) { return countIn(i, item(), isDark) < darkWithText - 40; };
     EXPECT_TRUE(textGone(screenshotWhen(QStringLiteral("menus-countdown-gone"), textGone, 2))) << "the countdown stayed";
 

@@ -378,6 +378,10 @@ void StatusItem::followPanel()
     const x11::PixelSize slot = panel->slot;
     if (icon && slot.width > 0 && slot.height > 0 && (icon->width > slot.width || icon->height > slot.height))
         m_slotFromTray = true;
+    else if (m_slotFromTray && (across ? slot.width : slot.height) == int(std::ceil(wantedWidth() * pixelRatio())))
+        // The slot grew to what we asked after all: a tray that sizes by our hints (trayer)
+        // but was caught still at the old size while our window had already grown.
+        m_slotFromTray = false;
     if (m_slotFromTray && slot.width > 0 && slot.height > 0) {
         thickness = across ? slot.height : slot.width;
         m_slotWidth = across ? slot.width : slot.height;
