@@ -193,6 +193,15 @@ TEST_F(MenuRoadTest, TheCountdownTheActionMenuTheKeysAndTheAlert)
     QRect list = popover();
     ASSERT_FALSE(list.isEmpty()) << "a right-click opened no popover";
     desktop.screenshot(QStringLiteral("menus-popover"));
+    // Another closes it, and a third opens it again with the keyboard (the keys below).
+    moveTo(item().center());
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    ASSERT_TRUE(popoverGone()) << "a second right-click left the popover open";
+    pause(0.3);
+    moveTo(item().center());
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    list = popover();
+    ASSERT_FALSE(list.isEmpty()) << "a third right-click opened no popover";
 
     // 3. The action button opens the menu at the click point.
     ASSERT_TRUE(openActionMenu(list, QStringLiteral("menus-action-menu"))) << "no menu at the action button";

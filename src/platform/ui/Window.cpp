@@ -258,6 +258,10 @@ private:
         case QEvent::MouseButtonDblClick:
             if (qt->button() == Qt::MiddleButton)
                 return;
+            // Qt sends a second press before its double click: for the right button, which
+            // counts no clicks, that press was the whole of it (two would toggle twice).
+            if (right && qt->type() == QEvent::MouseButtonDblClick)
+                return;
             event.type = right ? MouseEvent::Type::RightMouseDown : MouseEvent::Type::LeftMouseDown;
             event.clickCount = qt->type() == QEvent::MouseButtonDblClick ? 2 : 1;
             break;
