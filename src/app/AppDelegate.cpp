@@ -4,7 +4,6 @@
 #include "core/DefaultsManager.h"
 #include "core/QLRLog.h"
 #include "platform/foundation/Defaults.h"
-#include "platform/foundation/Memory.h"
 #include "platform/services/CrashReports.h"
 
 #ifndef QUILLORY_CRASH_REPORT_TOKEN
@@ -39,8 +38,6 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!token.isEmpty())
         reports.configure(token);
     reports.start();
-    // What the start needed once (the loader's tables, code run once) goes back.
-    platform::foundation::releaseFreeMemorySoon();
 }
 
 void AppDelegate::applicationWillTerminate()
