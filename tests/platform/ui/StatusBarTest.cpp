@@ -217,6 +217,26 @@ TEST_F(StatusBarTest, AsksForASlotAsThickAsTheBar)
     EXPECT_EQ(tray->wantedSize(), (PixelSize{26, 22})) << "and stays there";
 }
 
+// A tray that sizes by hints but resizes its slot after our window grew is seen for a
+// moment with a slot smaller than the window: once the slot catches up, the item
+// narrows again when its content does.
+TEST_F(StatusBarTest, ATrayLateToFollowAWiderWindowLetsItNarrowAgain)
+{
+    using Side = platform::x11::TrayPanel::Side;
+    auto item = makeItem(true);
+    platform::x11::TrayPanel bar{{1700, 0, 220, 24}, Side::Top, PixelSize{24, 22}};
+    tray->setPanel(bar);
+    tray->grant(PixelRect{1850, 1, 24, 22});
+    item->setContentWidth(66);
+    ASSERT_EQ(tray->wantedSize(), (PixelSize{66, 22}));
+    tray->grant(PixelRect{1850, 1, 66, 22}); // the slot still as it was
+    bar.slot = PixelSize{66, 22};
+    tray->setPanel(bar);
+    tray->grant(PixelRect{1808, 1, 66, 22});
+    item->setContentWidth(24);
+    EXPECT_EQ(tray->wantedSize(), (PixelSize{24, 22})) << "kept the wider room";
+}
+
 TEST_F(StatusBarTest, TheStripStandsInTheWorkAreaBelowATopPanel)
 {
     screens.screens[0].qtWorkArea = QRect(0, 32, 1920, 1048);
