@@ -48,7 +48,6 @@ RemindersAlarmAnnouncer::RemindersAlarmAnnouncer(Options options)
     : m_server(options.server)
     , m_alarm(std::move(options.alarm))
     , m_statePath(options.statePath.isEmpty() ? defaultStatePath() : options.statePath)
-    , m_alive(std::make_shared<RemindersAlarmAnnouncer*>(this))
 {
     if (!m_server) {
         m_ownServer = std::make_unique<un::DBusNotificationServer>();
@@ -57,7 +56,6 @@ RemindersAlarmAnnouncer::RemindersAlarmAnnouncer(Options options)
     if (!m_alarm)
         m_alarm = std::make_unique<un::SystemWallClockAlarm>();
     m_alarm->setHandlers([this] { check(); }, [this] { check(); });
-    std::weak_ptr<RemindersAlarmAnnouncer*> weak = m_alive;
     un::NotificationServer::Events events;
     events.actionInvoked = [this](quint32 id, const QString& key) {
         if (key != QLatin1String("default") || id == 0)
@@ -167,13 +165,13 @@ void RemindersAlarmAnnouncer::deliver(const Item& item)
         if (s.uid == item.uid && s.id != 0 && s.instance == m_server->instance())
             n.replacesId = s.id;
     m_asking.push_back(item.uid);
-    std::weak_ptr<RemindersAlarmAnnouncer*> weak = m_alive;
+    const platform::foundation::WeakRef<RemindersAlarmAnnouncer> weak(this);
     const QString instance = m_server->instance();
     m_server->notify(n, [weak, item, instance](std::optional<quint32> id) {
-        auto alive = weak.lock();
+        RemindersAlarmAnnouncer* alive = weak.get();
         if (!alive)
             return;
-        RemindersAlarmAnnouncer& self = **alive;
+        RemindersAlarmAnnouncer& self = *alive;
         std::erase(self.m_asking, item.uid);
         if (!id)
             return; // tried again on the next check

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Weak.h"
 #include "platform/reminders/Reminder.h"
 
 #include <QDateTime>
@@ -26,7 +27,7 @@ namespace quillory {
 // twice and shows the ones missed meanwhile; one due while no service runs waits for
 // one. A reminder completed or removed, here or elsewhere, has its notification
 // withdrawn. Main thread only.
-class RemindersAlarmAnnouncer {
+class RemindersAlarmAnnouncer : public platform::foundation::Weakable {
 public:
     struct Options {
         platform::usernotifications::NotificationServer* server = nullptr; // default: the session bus's
@@ -73,7 +74,6 @@ private:
     std::vector<Item> m_items;     // in list order
     std::vector<Shown> m_shown;    // delivered, remembered
     std::vector<QString> m_asking; // uids whose notify reply is awaited
-    std::shared_ptr<RemindersAlarmAnnouncer*> m_alive;
 };
 
 } // namespace quillory

@@ -46,7 +46,6 @@ FeedbackViewController::FeedbackViewController()
     , m_leftHeartLayer(ShapeLayer::make())
     , m_rightHeartLayer(ShapeLayer::make())
     , m_breakLineLayer(ShapeLayer::make())
-    , m_alive(std::make_shared<FeedbackViewController*>(this))
 {
     m_heartLayer->setName(QStringLiteral("heart"));
     m_heartLayer->setPath(Heartbreak::heartPath());
@@ -77,7 +76,7 @@ FeedbackViewController::FeedbackViewController()
 
 FeedbackViewController::~FeedbackViewController()
 {
-    *m_alive = nullptr;
+    revokeWeakHandles();
     // Completions of animations removed with the layers must not reach a page half gone.
     for (Layer* layer : {static_cast<Layer*>(m_heartLayer.get()), static_cast<Layer*>(m_leftHeartLayer.get()),
                          static_cast<Layer*>(m_rightHeartLayer.get()), static_cast<Layer*>(m_breakLineLayer.get()),
@@ -163,10 +162,10 @@ void FeedbackViewController::setAction(Button* button, Action action)
 {
     if (!button)
         return;
-    std::weak_ptr<FeedbackViewController*> weak = m_alive;
+    const platform::foundation::WeakRef<FeedbackViewController> weak(this);
     button->setAction([weak, action](Button& sender) {
-        if (auto alive = weak.lock(); alive && *alive)
-            ((*alive)->*action)(sender);
+        if (FeedbackViewController* alive = weak.get())
+            (alive->*action)(sender);
     });
 }
 
@@ -195,10 +194,10 @@ void FeedbackViewController::rewriteText(const QString& label)
     std::vector<View*> views;
     if (Label* l = m_feedbackLabel.get())
         views.push_back(l);
-    std::weak_ptr<FeedbackViewController*> weak = m_alive;
+    const platform::foundation::WeakRef<FeedbackViewController> weak(this);
     fadeOutExecuteClosureFadeInViews(views, [weak, label] {
-        if (auto alive = weak.lock(); alive && *alive)
-            if (Label* l = (*alive)->m_feedbackLabel.get())
+        if (FeedbackViewController* alive = weak.get())
+            if (Label* l = alive->m_feedbackLabel.get())
                 l->setStringValue(label);
     });
 }
@@ -224,11 +223,11 @@ void FeedbackViewController::like(Button&)
 {
     QLR_LOG(QString());
     animateHeartToStar();
-    std::weak_ptr<FeedbackViewController*> weak = m_alive;
+    const platform::foundation::WeakRef<FeedbackViewController> weak(this);
     fadeOutExecuteClosureFadeInViews(textAndButtons(), [weak] {
-        if (auto alive = weak.lock(); alive && *alive) {
-            (*alive)->setTexts(text("FEEDBACK_USER_LIKED_TEXT"), text("Rate Quillory"), text("Share Quillory"));
-            (*alive)->configureButtons();
+        if (FeedbackViewController* alive = weak.get()) {
+            alive->setTexts(text("FEEDBACK_USER_LIKED_TEXT"), text("Rate Quillory"), text("Share Quillory"));
+            alive->configureButtons();
         }
     });
     setAction(m_leftButton.get(), &FeedbackViewController::rateQuillory);
@@ -239,12 +238,12 @@ void FeedbackViewController::dislike(Button&)
 {
     QLR_LOG(QString());
     const std::vector<View*> views = textAndButtons();
-    std::weak_ptr<FeedbackViewController*> weak = m_alive;
+    const platform::foundation::WeakRef<FeedbackViewController> weak(this);
     auto rewrite = [weak] {
-        if (auto alive = weak.lock(); alive && *alive) {
-            (*alive)->setTexts(text("We are sorry you don't enjoy Quillory.\nLet us know how we can do better."),
+        if (FeedbackViewController* alive = weak.get()) {
+            alive->setTexts(text("We are sorry you don't enjoy Quillory.\nLet us know how we can do better."),
                                text("Visit Support"), text("Email Us"));
-            (*alive)->configureButtons();
+            alive->configureButtons();
         }
     };
     if (m_breakHeartConcurrently) {
@@ -254,8 +253,8 @@ void FeedbackViewController::dislike(Button&)
         // The crack only once the text has gone; the text comes back as the halves tilt.
         fadeViews(views, false, [weak, rewrite] {
             rewrite();
-            if (auto alive = weak.lock(); alive && *alive)
-                (*alive)->animateBreakingLine();
+            if (FeedbackViewController* alive = weak.get())
+                alive->animateBreakingLine();
         });
     }
     setAction(m_leftButton.get(), &FeedbackViewController::visitSupportPage);
@@ -351,10 +350,10 @@ void FeedbackViewController::fadeOutExecuteClosureFadeInViews(const std::vector<
 {
     // Views are held weakly: the page may lose one before the fade ends.
     std::vector<platform::foundation::WeakRef<View>> weakViews(views.begin(), views.end());
-    std::weak_ptr<FeedbackViewController*> weak = m_alive;
+    const platform::foundation::WeakRef<FeedbackViewController> weak(this);
     fadeViews(views, false, [weak, weakViews, closure = std::move(closure)] {
-        auto alive = weak.lock();
-        if (!alive || !*alive)
+        FeedbackViewController* alive = weak.get();
+        if (!alive)
             return;
         if (closure)
             closure();
@@ -362,7 +361,7 @@ void FeedbackViewController::fadeOutExecuteClosureFadeInViews(const std::vector<
         for (const auto& v : weakViews)
             if (View* view = v.get())
                 still.push_back(view);
-        (*alive)->fadeViews(still, true, nullptr);
+        alive->fadeViews(still, true, nullptr);
     });
 }
 
@@ -370,18 +369,18 @@ void FeedbackViewController::fadeOutExecuteClosureFadeInViews(const std::vector<
 
 void FeedbackViewController::attach(Animation& animation)
 {
-    std::weak_ptr<FeedbackViewController*> weak = m_alive;
+    const platform::foundation::WeakRef<FeedbackViewController> weak(this);
     animation.setReachedTarget([weak](Animation& a) {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->animationDidReachToValue(a);
+        if (FeedbackViewController* alive = weak.get())
+            alive->animationDidReachToValue(a);
     });
     animation.setAppliedFrame([weak](Animation& a) {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->animationDidApplyAnimationValue(a);
+        if (FeedbackViewController* alive = weak.get())
+            alive->animationDidApplyAnimationValue(a);
     });
     animation.setStopped([weak](Animation& a) {
-        if (auto alive = weak.lock(); alive && *alive)
-            (*alive)->animationDidStop(a);
+        if (FeedbackViewController* alive = weak.get())
+            alive->animationDidStop(a);
     });
 }
 
@@ -480,11 +479,11 @@ void FeedbackViewController::animationDidApplyAnimationValue(Animation& animatio
             shrink->setBounciness(12);
             shrink->setSpeed(12);
             attach(*shrink);
-            std::weak_ptr<FeedbackViewController*> weak = m_alive;
+            const platform::foundation::WeakRef<FeedbackViewController> weak(this);
             shrink->setCompletion([weak](Animation&, bool) {
-                if (auto alive = weak.lock(); alive && *alive) {
-                    (*alive)->animateStar();
-                    (*alive)->m_didReachToValue = false;
+                if (FeedbackViewController* alive = weak.get()) {
+                    alive->animateStar();
+                    alive->m_didReachToValue = false;
                 }
             });
             m_heartLayer->addAnimation(shrink, kScaleDownHeartAnimation);

@@ -126,7 +126,6 @@ private:
     double m_springSpeed = 12.0;
     bool m_isRotated = false;
     bool m_didReachToValue = false;
-    std::shared_ptr<FeedbackViewController*> m_alive;
 };
 
 } // namespace quillory
