@@ -128,6 +128,26 @@ TEST_F(WindowTest, QtMouseAndKeyEventsReachViewsYUp)
 // A wheel's notch arrives as lines, a touchpad's movement as points; both reach the view
 // under the pointer with positive y towards the content's top, and a scroll beside every
 // view ends at the window.
+// Qt follows a second quick press with a double click event: the right button's two
+// clicks are two downs, not three (a toggle would close and reopen at once).
+TEST_F(WindowTest, AQuickSecondRightClickIsOneDown)
+{
+    window->makeKeyAndOrderFront();
+    QWindow* qt = qtWindowNamed(QStringLiteral("test-window"));
+    ASSERT_NE(qt, nullptr);
+    const QPointF at(30, 80);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, qt->mapToGlobal(at), Qt::RightButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(qt, &e);
+    };
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        send(type, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton);
+    ASSERT_EQ(target->events.size(), 2);
+    EXPECT_EQ(target->events[0].type, MouseEvent::Type::RightMouseDown);
+    EXPECT_EQ(target->events[1].type, MouseEvent::Type::RightMouseDown);
+}
+
 TEST_F(WindowTest, WheelAndTouchpadScrollsReachTheViewUnderThePointer)
 {
     window->makeKeyAndOrderFront();
