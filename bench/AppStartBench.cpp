@@ -2,6 +2,7 @@
 // (defaults, status item and views, store opened and read, list, notification
 // handler, gesture coordinator with its drag panel), with an empty store and with
 // 10,000 timers. Headless: the tray is a fake, windows are offscreen.
+#include "BenchHome.h"
 #include "app/AppController.h"
 #include "model/CoreDataDataModel.h"
 #include "platform/foundation/MainQueue.h"
@@ -60,13 +61,7 @@ BENCHMARK(BM_StartToIconDocked)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quillory-bench-XXXXXX"));
-    const QByteArray root = home.path().toUtf8();
-    ::setenv("HOME", root.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    ::setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const BenchHome home;
     QApplication app(argc, argv);
     // Deliveries are only logged: no notification service is asked.
     platform::usernotifications::UserNotificationCenter center({});

@@ -1,6 +1,7 @@
 // The reminders store as the program uses it, on the system clock and the main loop:
 // 1,000 reminders from a new store to the list on main; an outside write to the change
 // notification (median and worst of 20); a switch of 1,000 timers each way.
+#include "BenchHome.h"
 #include "model/CoreDataDataModel.h"
 #include "model/DataModelManager.h"
 #include "model/RemindersDataModel.h"
@@ -184,13 +185,7 @@ BENCHMARK(BM_SwitchEachWay)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    const QByteArray r = home.path().toUtf8();
-    ::setenv("HOME", r.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (r + "/config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (r + "/data").constData(), 1);
-    ::setenv("XDG_STATE_HOME", (r + "/state").constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const BenchHome home;
     QApplication app(argc, argv);
     platform::usernotifications::UserNotificationCenter center({});
     platform::usernotifications::UserNotificationCenter::setDefaultCenter(&center);

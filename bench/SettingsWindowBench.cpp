@@ -1,6 +1,7 @@
 // The action menu's "About Quillory" to the settings window's first painted frame: the
 // controller, its view built and laid out, the window centred, shown and painted. The
 // first opening in the process (fonts and artwork loaded) and later ones. Headless.
+#include "BenchHome.h"
 #include "platform/ui/Window.h"
 #include "settings/QLRSettingsWindowController.h"
 #include "timerlist/MenuActions.h"
@@ -49,13 +50,7 @@ BENCHMARK(BM_LaterSettingsWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quillory-bench-XXXXXX"));
-    const QByteArray root = home.path().toUtf8();
-    ::setenv("HOME", root.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    ::setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const BenchHome home;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,8 @@
 #include "model/RemindersManager.h"
 #include "model/RemindersManagerDelegate.h"
 
+#include "RefusingWrites.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
@@ -332,22 +334,7 @@ TEST_F(RemindersManagerTest, ALocalListMovesIntoTheSyncedAccountOfNewReminders)
 }
 
 namespace {
-// A disk that refuses the writes whose bytes hold `marker`.
-class RefusingWrites final : public foundation::FileWrites {
-public:
-    explicit RefusingWrites(QByteArray marker) : m_marker(std::move(marker)) {}
-    ssize_t write(int fd, const void* data, std::size_t size) override
-    {
-        if (QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size)).contains(m_marker)) {
-            errno = EIO;
-            return -1;
-        }
-        return FileWrites::write(fd, data, size);
-    }
-
-private:
-    QByteArray m_marker;
-};
+using modeltest::RefusingWrites;
 } // namespace
 
 TEST_F(RemindersManagerTest, AMoveThatFailsAnywhereKeepsTheLocalListAndItsReminders)

@@ -3,6 +3,7 @@
 #include "model/RemindersDataModel.h"
 
 #include "ModelFixture.h"
+#include "RefusingWrites.h"
 #include "platform/foundation/Files.h"
 
 #include <QDir>
@@ -17,22 +18,7 @@ namespace foundation = platform::foundation;
 
 namespace {
 
-// A disk that refuses the writes whose bytes hold `marker`, and takes every other.
-class RefusingWrites final : public foundation::FileWrites {
-public:
-    explicit RefusingWrites(QByteArray marker) : m_marker(std::move(marker)) {}
-    ssize_t write(int fd, const void* data, std::size_t size) override
-    {
-        if (QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size)).contains(m_marker)) {
-            errno = EIO;
-            return -1;
-        }
-        return FileWrites::write(fd, data, size);
-    }
-
-private:
-    QByteArray m_marker;
-};
+using modeltest::RefusingWrites;
 
 struct ScopedWrites {
     explicit ScopedWrites(foundation::FileWrites* w) : previous(foundation::setFileWrites(w)) {}
