@@ -49,6 +49,10 @@ void TextLabelView::setAlignment(platform::ui::TextAlignment alignment)
 
 Size TextLabelView::intrinsicContentSize() const
 {
+    // Empty, the label asks for no height: the views around it decide, and the fonts stay
+    // unloaded while nothing is written (the tray's countdown field until a timer runs).
+    if (m_text.isEmpty())
+        return {0, platform::ui::noIntrinsicMetric};
     const Size s = platform::ui::TextLine::measure(m_text, m_font);
     return {std::ceil(s.width), std::ceil(s.height)};
 }
