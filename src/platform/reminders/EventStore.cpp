@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -143,14 +144,24 @@ struct EventStore::Impl {
 
     std::vector<Reminder> readCalendar(const QString& calendar)
     {
-        std::vector<Reminder> out;
         const QString folder = calendarPath(calendar);
         const QStringList files = QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
-        out.reserve(std::size_t(files.size()));
-        for (const QString& name : files) {
-            if (auto r = readAt(calendar, folder + QLatin1Char('/') + name, name))
+        const int count = int(files.size());
+        std::vector<std::optional<Reminder>> read(std::size_t(files.size()));
+        // Opening and parsing the files is nearly all of a fetch: a long list is shared
+        // out among a few threads, each taking every n-th file.
+        constexpr int kFilesPerThread = 64;
+        constexpr int kMostThreads = 4;
+        const int threads = std::clamp(count / kFilesPerThread, 1, kMostThreads);
+        foundation::concurrentPerform(threads, [&](int first) {
+            for (int i = first; i < count; i += threads)
+                read[std::size_t(i)] = readAt(calendar, folder + QLatin1Char('/') + files[i], files[i]);
+        });
+        std::vector<Reminder> out;
+        out.reserve(read.size());
+        for (std::optional<Reminder>& r : read)
+            if (r)
                 out.push_back(std::move(*r));
-        }
         return out;
     }
 

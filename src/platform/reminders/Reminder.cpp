@@ -1,6 +1,7 @@
 #include "platform/reminders/Reminder.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace platform::reminders {
 
@@ -40,9 +42,11 @@ using ComponentPtr = std::unique_ptr<icalcomponent, ComponentFree>;
 
 void quietErrors()
 {
-    // A damaged file must never abort the program.
+    // A damaged file must never abort the program. The UTC zone libical makes on first
+    // use is made here, once, before threads parse side by side.
     static const bool once = [] {
         icalerror_set_errors_are_fatal(0);
+        icaltimezone_get_utc_timezone();
         return true;
     }();
     (void)once;
@@ -228,7 +232,7 @@ QByteArray dateLine(const char* name, const DateComponents& c, const QString& zo
 }
 
 // The zone's definition as content lines, named by the plain id we write on the dates.
-QList<QByteArray> zoneDefinition(const QString& zone)
+QList<QByteArray> makeZoneDefinition(const QString& zone)
 {
     icaltimezone* tz = icaltimezone_get_builtin_timezone(zone.toUtf8().constData());
     icalcomponent* def = tz ? icaltimezone_get_component(tz) : nullptr;
@@ -248,6 +252,18 @@ QList<QByteArray> zoneDefinition(const QString& zone)
         if (!l.unfolded.isEmpty())
             result << l.unfolded;
     return result;
+}
+
+// Made once a zone: a store copy writes the same definition into a thousand files.
+QList<QByteArray> zoneDefinition(const QString& zone)
+{
+    static std::mutex mutex;
+    static QHash<QString, QList<QByteArray>> made;
+    std::lock_guard lock(mutex);
+    auto found = made.find(zone);
+    if (found == made.end())
+        found = made.insert(zone, makeZoneDefinition(zone));
+    return found.value();
 }
 
 void ensureZoneDefinition(ContentLines& doc, const QString& zone)
