@@ -367,11 +367,16 @@ struct EventStore::Impl {
             if (!file.open(QIODevice::ReadOnly))
                 return error(WriteFailed, QStringLiteral("The reminder could not be saved."), file.errorString());
             current = file.readAll();
-            const auto onDisk = ics::parse(*current);
-            if (!onDisk)
-                return error(WriteFailed, QStringLiteral("The reminder's file is not one this program may write."), path);
-            if (onDisk->uid != r.uid)
-                return error(WriteFailed, QStringLiteral("Another reminder holds the reminder's file name."), path);
+            // The file as it was read was one we may write, with this UID: only a changed
+            // one needs looking at again.
+            const bool asRead = r.origin && old.isEmpty() && !r.origin->text.isEmpty() && *current == r.origin->text;
+            if (!asRead) {
+                const auto onDisk = ics::parse(*current);
+                if (!onDisk)
+                    return error(WriteFailed, QStringLiteral("The reminder's file is not one this program may write."), path);
+                if (onDisk->uid != r.uid)
+                    return error(WriteFailed, QStringLiteral("Another reminder holds the reminder's file name."), path);
+            }
         } else if (r.origin && old.isEmpty()) {
             return error(WriteFailed, QStringLiteral("The reminder was deleted since it was read."), path);
         }
@@ -413,22 +418,50 @@ struct EventStore::Impl {
 
     Status commit(const std::vector<Pending>& work)
     {
+        const int count = int(work.size());
+        std::vector<Planned> plans(work.size());
+        std::vector<Status> planned(work.size(), Status::success());
+        // Working a change out only reads the disk: when no two changes touch one file (a
+        // store copy, completing them all) a few threads share that work.
+        bool distinct = true;
+        {
+            QSet<QString> touched;
+            for (const Pending& op : work) {
+                const auto [path, old] = pathsOf(op);
+                distinct = distinct && !touched.contains(path) && (old.isEmpty() || !touched.contains(old));
+                touched.insert(path);
+                if (!old.isEmpty())
+                    touched.insert(old);
+            }
+        }
+        constexpr int kChangesPerThread = 32;
+        constexpr int kMostThreads = 4;
+        const int threads = distinct ? std::clamp(count / kChangesPerThread, 1, kMostThreads) : 1;
+        if (distinct) {
+            foundation::concurrentPerform(threads, [&](int firstIndex) {
+                for (int i = firstIndex; i < count; i += threads)
+                    planned[std::size_t(i)] = plan(work[std::size_t(i)], plans[std::size_t(i)]);
+            });
+        }
         std::optional<Error> first;
         std::vector<Planned> batch;
         QSet<QString> batched; // the files the batch is changing
-        for (const Pending& op : work) {
-            // A change to a file still in the batch is worked out on what the batch wrote.
-            const auto [path, old] = pathsOf(op);
-            if (batched.contains(path) || (!old.isEmpty() && batched.contains(old))) {
-                writeBatch(batch, first);
-                batched.clear();
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            if (!distinct) {
+                // A change to a file still in the batch is worked out on what the batch wrote.
+                const auto [path, old] = pathsOf(work[i]);
+                if (batched.contains(path) || (!old.isEmpty() && batched.contains(old))) {
+                    writeBatch(batch, first);
+                    batched.clear();
+                }
+                planned[i] = plan(work[i], plans[i]);
             }
-            Planned p;
-            if (Status s = plan(op, p); !s) {
+            if (!planned[i].ok()) {
                 if (!first)
-                    first = s.error();
+                    first = planned[i].error();
                 continue;
             }
+            Planned& p = plans[i];
             if (p.kind == Planned::Kind::Remove) {
                 expectOwnChange(p.path);
                 if (!QFile::remove(p.path)) {

@@ -209,9 +209,23 @@ QByteArray escapeText(const QString& value)
     return out;
 }
 
+// libical's zone tables are reached under this lock only: commits work files out side by side.
+std::mutex& zoneMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 bool hasDefinition(const QString& zone)
 {
-    return zone == QLatin1String("UTC") || icaltimezone_get_builtin_timezone(zone.toUtf8().constData());
+    if (zone == QLatin1String("UTC"))
+        return true;
+    static QHash<QString, bool> known;
+    std::lock_guard lock(zoneMutex());
+    auto found = known.find(zone);
+    if (found == known.end())
+        found = known.insert(zone, icaltimezone_get_builtin_timezone(zone.toUtf8().constData()) != nullptr);
+    return found.value();
 }
 
 // A date line: date only, UTC, zoned or floating. A zone we cannot define is written floating.
@@ -257,9 +271,8 @@ QList<QByteArray> makeZoneDefinition(const QString& zone)
 // Made once a zone: a store copy writes the same definition into a thousand files.
 QList<QByteArray> zoneDefinition(const QString& zone)
 {
-    static std::mutex mutex;
     static QHash<QString, QList<QByteArray>> made;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(zoneMutex());
     auto found = made.find(zone);
     if (found == made.end())
         found = made.insert(zone, makeZoneDefinition(zone));
@@ -459,7 +472,8 @@ QByteArray serialize(const Reminder& r, const QDateTime& now, const QByteArray* 
         if (const auto existing = doc.todoProperties(name); !existing.empty())
             params = ContentLines::paramsOf(doc.lines()[size_t(existing.front())].unfolded);
         // Parameters are kept only when well formed, or the new line would not read.
-        static const QRegularExpression wellFormed(
+        // One a thread: commits work files out side by side.
+        thread_local const QRegularExpression wellFormed(
             QStringLiteral(R"(^(;[A-Za-z0-9-]+=("[^"]*"|[^;:",]*)(,("[^"]*"|[^;:",]*))*)*$)"));
         if (!wellFormed.match(QString::fromUtf8(params)).hasMatch())
             params.clear();
@@ -560,7 +574,7 @@ QByteArray serialize(const Reminder& r, const QDateTime& now, const QByteArray* 
 
 QString fileNameForUid(const QString& uid)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@+=-][A-Za-z0-9_.@+=-]{0,150}$"));
+    thread_local const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@+=-][A-Za-z0-9_.@+=-]{0,150}$"));
     if (plain.match(uid).hasMatch())
         return uid + QStringLiteral(".ics");
     const QByteArray hash = QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex();
