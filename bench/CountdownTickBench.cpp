@@ -1,6 +1,7 @@
 // One second of the menu-bar countdown with 1,000 timers in the local store: the tick
 // (the next due date, its text, the title and the item's width), the layout of the
 // status item's view and its repaint, on the headless status bar.
+#include "BenchSupport.h"
 #include "app/AppController.h"
 #include "core/QuillorySettings.h"
 #include "model/CoreDataDataModel.h"
@@ -88,10 +89,7 @@ BENCHMARK(BM_CountdownTick)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
