@@ -37,6 +37,10 @@ QuilloryStatusItemView& StatusItemViewManager::statusItemView()
         auto view = std::make_unique<QuilloryStatusItemView>(Rect(0, 0, 21, 21));
         view->setIdentifier(QStringLiteral("StatusItemView"));
         m_statusItemView = &addSubview(std::move(view));
+        m_statusItemView->onTintChanged = [this] {
+            if (m_textField)
+                m_textField->setAttributedStringValue(attributedCountdownText(m_title));
+        };
     }
     return *m_statusItemView;
 }
@@ -119,7 +123,15 @@ AttributedString StatusItemViewManager::attributedCountdownText(const QString& t
     AttributedString text(title, attributes);
     if (m_highlighted)
         text.setForegroundColor(Color::white(), 0, text.length());
+    else if (const auto tint = trayTextColor())
+        text.setForegroundColor(*tint, 0, text.length());
     return text;
+}
+
+std::optional<Color> StatusItemViewManager::trayTextColor() const
+{
+    const auto* item = m_statusItemView ? m_statusItemView->statusItem() : nullptr;
+    return item ? item->foregroundColor() : std::nullopt;
 }
 
 double StatusItemViewManager::measuredWidth(const AttributedString& text)

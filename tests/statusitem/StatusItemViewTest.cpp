@@ -200,8 +200,8 @@ TEST_F(StatusItemViewTest, GlyphFitsAndCentresInEverySlotTheTrayGives)
     }
 }
 
-// The glyph at rest takes the colour the tray asks for, and the theme's again without it;
-// the highlight keeps its white glyph.
+// The glyph and the countdown at rest take the colour the tray asks for, and the theme's
+// again without it; the highlight keeps them white.
 TEST_F(StatusItemViewTest, GlyphTakesTheTraysColour)
 {
     auto fake = std::make_unique<platform::x11::FakeSystemTray>();
@@ -225,15 +225,24 @@ TEST_F(StatusItemViewTest, GlyphTakesTheTraysColour)
                     best = image.pixel(x, y);
         return qAlpha(best) > 200 ? QColor(qRed(best), qGreen(best), qBlue(best)) : QColor();
     };
+    // The countdown beside it follows the same colour.
+    container.setTitle(QStringLiteral("1h 5m"));
+    container.setShowTitle(false); // the icon keeps the whole slot
+    auto textColour = [&] { return container.textField().attributedStringValue().attributesAt(0).foregroundColor; };
     const QColor theme = inkColour();
     ASSERT_TRUE(theme.isValid());
+    EXPECT_EQ(textColour(), std::nullopt) << "the theme's text colour";
     tray->setForegroundColor(platform::x11::RgbColor{255, 0, 0});
     EXPECT_EQ(inkColour(), QColor(255, 0, 0));
+    EXPECT_EQ(textColour(), platform::graphics::Color::rgb(1, 0, 0));
     container.setHighlighted(true);
     EXPECT_EQ(inkColour(), QColor(Qt::white)) << "the highlight's glyph stays white";
+    EXPECT_EQ(textColour(), platform::graphics::Color::white());
     container.setHighlighted(false);
+    EXPECT_EQ(textColour(), platform::graphics::Color::rgb(1, 0, 0));
     tray->setForegroundColor(std::nullopt);
     EXPECT_EQ(inkColour(), theme);
+    EXPECT_EQ(textColour(), std::nullopt);
     container.statusItemView().setStatusItem(nullptr);
     item->setWindow(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileWatcher.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,15 +18,8 @@
 #include <QTimeZone>
 
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <set>
-#include <thread>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace platform::reminders {
 
@@ -67,13 +61,7 @@ struct EventStore::Impl {
     QString defaultCalendar;
     std::unique_ptr<AccessAuthority> authority;
     std::unique_ptr<foundation::WorkQueue> queue;
-    // The file watcher: one inotify descriptor read on a thread of its own.
-    int inotifyFd = -1;
-    int wakeFd = -1;
-    std::thread watcherThread;
-    std::mutex watchMutex; // guards the three below
-    std::map<int, QString> watches;   // descriptor -> folder
-    std::set<QString> watchedFolders;
+    std::mutex ownChangesMutex;
     std::multiset<QString> ownChanges; // paths our commits are changing, each expecting one event
     std::atomic<bool> gatherPending{false};
     std::atomic<int> access{0}; // 0 undecided, 1 granted, -1 refused
@@ -219,15 +207,15 @@ struct EventStore::Impl {
     // Follows every account folder and list folder, new ones included.
     void watch()
     {
-        if (inotifyFd < 0) {
-            inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-            wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-            if (inotifyFd < 0 || wakeFd < 0) {
-                SystemLog::write(QStringLiteral("Reminders: no file watcher; outside changes are seen on the next fetch"));
-                return;
-            }
-            watcherThread = std::thread([this] { watchLoop(); });
+        if (const Status started = watcher.start(); !started.ok()) {
+            SystemLog::write(QStringLiteral("Reminders: no file watcher; outside changes are seen on the next fetch"));
+            return;
         }
+        watchFolders();
+    }
+
+    void watchFolders()
+    {
         for (const SourceFolder& s : sources) {
             addWatch(s.path);
             for (const QString& name : QDir(s.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -238,102 +226,63 @@ struct EventStore::Impl {
 
     void addWatch(const QString& folder)
     {
-        std::lock_guard lock(watchMutex);
-        if (inotifyFd < 0 || watchedFolders.count(folder) || !QFileInfo(folder).isDir())
-            return;
-        const int wd = ::inotify_add_watch(inotifyFd, QFile::encodeName(folder).constData(),
-                                           IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-                                               | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
-        if (wd < 0)
-            return;
-        watches[wd] = folder;
-        watchedFolders.insert(folder);
+        using Change = foundation::FileWatcher::Change;
+        if (QFileInfo(folder).isDir())
+            (void)watcher.watch(folder, Change::Written | Change::Created | Change::Removed | Change::MovedOut
+                                            | Change::MovedIn);
     }
 
     // Our commit is about to change `path`: its one event is ours, not news.
     void expectOwnChange(const QString& path)
     {
-        std::lock_guard lock(watchMutex);
         // Only where an event will come: an entry never consumed would hide a later change.
-        if (inotifyFd >= 0 && watchedFolders.count(QFileInfo(path).path()))
-            ownChanges.insert(path);
+        if (!watcher.isWatching(QFileInfo(path).path()))
+            return;
+        std::lock_guard lock(ownChangesMutex);
+        ownChanges.insert(path);
     }
     void forgetOwnChange(const QString& path)
     {
-        std::lock_guard lock(watchMutex);
+        std::lock_guard lock(ownChangesMutex);
         if (auto it = ownChanges.find(path); it != ownChanges.end())
             ownChanges.erase(it);
     }
 
-    void watchLoop()
+    // On the watcher's thread.
+    void changesRead(const foundation::FileWatcher::Batch& batch)
     {
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            pollfd fds[2] = {{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR)
+        using Change = foundation::FileWatcher::Change;
+        bool news = batch.overflowed;
+        std::vector<QString> newFolders;
+        for (const foundation::FileWatcher::Event& event : batch.events) {
+            if (event.name.isEmpty())
+                continue; // a folder itself went: its parent's event tells
+            const QString path = event.folder + QLatin1Char('/') + event.name;
+            if (event.isFolder) {
+                if (!isSourceFolder(event.folder) || !isPlainName(event.name))
                     continue;
-                return;
+                // A list made with files in it at once: the folder's news covers them.
+                if (event.changes & (Change::Created | Change::MovedIn))
+                    newFolders.push_back(path);
+            } else if (!event.name.endsWith(QLatin1String(".ics")) && event.name != QLatin1String("displayname")) {
+                continue; // temporary files and the like; their rename is the news
             }
-            if (fds[1].revents)
-                return;
-            bool news = false, rescan = false;
-            std::vector<QString> newFolders;
-            for (;;) {
-                const ssize_t n = ::read(inotifyFd, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                for (ssize_t offset = 0; offset < n;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                    offset += ssize_t(sizeof(inotify_event) + event->len);
-                    if (event->mask & IN_Q_OVERFLOW) {
-                        news = rescan = true;
-                        continue;
-                    }
-                    std::lock_guard lock(watchMutex);
-                    const auto where = watches.find(event->wd);
-                    if (where == watches.end())
-                        continue;
-                    const QString folder = where->second;
-                    if (event->mask & IN_IGNORED) {
-                        watchedFolders.erase(folder);
-                        watches.erase(where);
-                        continue;
-                    }
-                    if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF))
-                        continue; // the parent's event tells
-                    const QString name = event->len ? QFile::decodeName(event->name) : QString();
-                    const QString path = folder + QLatin1Char('/') + name;
-                    if (event->mask & IN_ISDIR) {
-                        if (!isSourceFolder(folder) || !isPlainName(name))
-                            continue;
-                        // A list made with files in it at once: the folder's news covers them.
-                        if (event->mask & (IN_CREATE | IN_MOVED_TO))
-                            newFolders.push_back(path);
-                    } else if (!name.endsWith(QLatin1String(".ics")) && name != QLatin1String("displayname")) {
-                        continue; // temporary files and the like; their rename is the news
-                    }
-                    // A create counts too: a hard link (as vdirsyncer writes) brings nothing else.
-                    if (auto own = ownChanges.find(path); own != ownChanges.end()) {
-                        ownChanges.erase(own);
-                        continue;
-                    }
-                    news = true;
+            // A create counts too: a hard link (as vdirsyncer writes) brings nothing else.
+            {
+                std::lock_guard lock(ownChangesMutex);
+                if (auto own = ownChanges.find(path); own != ownChanges.end()) {
+                    ownChanges.erase(own);
+                    continue;
                 }
             }
-            for (const QString& folder : newFolders)
-                addWatch(folder);
-            if (rescan) {
-                for (const SourceFolder& s : sources) {
-                    addWatch(s.path);
-                    for (const QString& name : QDir(s.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                        if (isPlainName(name))
-                            addWatch(s.path + QLatin1Char('/') + name);
-                }
-            }
-            if (news && !gatherPending.exchange(true))
-                gatherChanges();
+            news = true;
         }
+        for (const QString& folder : newFolders)
+            addWatch(folder);
+        if (batch.overflowed)
+            watchFolders(); // events were dropped: lists made meanwhile are found again
+        if (news && !gatherPending.exchange(true))
+            gatherChanges();
     }
 
     // A burst is gathered for 100 ms and posted once.
@@ -357,19 +306,7 @@ struct EventStore::Impl {
         });
     }
 
-    void stopWatching()
-    {
-        if (watcherThread.joinable()) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] auto written = ::write(wakeFd, &one, sizeof one);
-            watcherThread.join();
-        }
-        if (inotifyFd >= 0)
-            ::close(inotifyFd);
-        if (wakeFd >= 0)
-            ::close(wakeFd);
-        inotifyFd = wakeFd = -1;
-    }
+    void stopWatching() { watcher.stop(); }
 
     Status writeOne(const Pending& op)
     {
@@ -454,6 +391,8 @@ struct EventStore::Impl {
 
     std::mutex queueMutex; // guards `queue` against an answer arriving while the store goes
     std::weak_ptr<Impl> self;
+    // Reads on a thread of its own; last, so that it stops before what its handler uses goes.
+    foundation::FileWatcher watcher{[this](const foundation::FileWatcher::Batch& batch) { changesRead(batch); }};
 };
 
 EventStore::EventStore(Options options) : d(std::make_shared<Impl>())
