@@ -308,30 +308,47 @@ struct EventStore::Impl {
 
     void stopWatching() { watcher.stop(); }
 
-    Status writeOne(const Pending& op)
+    // What a pending change does on disk, worked out from the files as they are now.
+    struct Planned {
+        enum class Kind { Nothing, Write, Remove } kind = Kind::Nothing;
+        QString path;
+        QByteArray bytes;
+        QString movedFrom; // a move's old file, removed once the new one is in place
+    };
+
+    // The file a pending change is about, and a move's old file (else empty).
+    std::pair<QString, QString> pathsOf(const Pending& op) const
     {
         const Reminder& r = op.reminder;
-        const bool movedFrom = r.origin && r.origin->calendarIdentifier != r.calendarIdentifier;
         if (op.remove) {
             const QString cal = r.origin ? r.origin->calendarIdentifier : r.calendarIdentifier;
             const QString name = r.origin ? r.origin->fileName : ics::fileNameForUid(r.uid);
-            const QString path = calendarPath(cal) + QLatin1Char('/') + name;
+            return {calendarPath(cal) + QLatin1Char('/') + name, QString()};
+        }
+        const bool movedFrom = r.origin && r.origin->calendarIdentifier != r.calendarIdentifier;
+        const QString name = (r.origin && !movedFrom) ? r.origin->fileName : ics::fileNameForUid(r.uid);
+        return {calendarPath(r.calendarIdentifier) + QLatin1Char('/') + name,
+                movedFrom ? calendarPath(r.origin->calendarIdentifier) + QLatin1Char('/') + r.origin->fileName
+                          : QString()};
+    }
+
+    Status plan(const Pending& op, Planned& out)
+    {
+        const Reminder& r = op.reminder;
+        const auto [path, old] = pathsOf(op);
+        out.path = path;
+        if (op.remove) {
             if (!QFileInfo::exists(path))
                 return Status::success(); // already gone
-            auto onDisk = readFile(cal, name);
+            const QString cal = r.origin ? r.origin->calendarIdentifier : r.calendarIdentifier;
+            auto onDisk = readFile(cal, QFileInfo(path).fileName());
             if (!onDisk || onDisk->uid != r.uid)
                 return Status::success(); // already gone, or not ours to delete
-            expectOwnChange(path);
-            if (!QFile::remove(path)) {
-                forgetOwnChange(path);
-                return error(RemoveFailed, QStringLiteral("The reminder could not be removed."), path);
-            }
+            out.kind = Planned::Kind::Remove;
             return Status::success();
         }
         if (!isPlainName(r.calendarIdentifier) || !QFileInfo(calendarPath(r.calendarIdentifier)).isDir())
             return error(NoSuchCalendar, QStringLiteral("The reminder's list does not exist."), r.calendarIdentifier);
-        const QString name = (r.origin && !movedFrom) ? r.origin->fileName : ics::fileNameForUid(r.uid);
-        const QString path = calendarPath(r.calendarIdentifier) + QLatin1Char('/') + name;
         // Our changes go onto what is on disk now, so what others changed since survives.
         std::optional<QByteArray> current;
         if (QFileInfo::exists(path)) {
@@ -344,24 +361,80 @@ struct EventStore::Impl {
                 return error(WriteFailed, QStringLiteral("The reminder's file is not one this program may write."), path);
             if (onDisk->uid != r.uid)
                 return error(WriteFailed, QStringLiteral("Another reminder holds the reminder's file name."), path);
-        } else if (r.origin && !movedFrom) {
+        } else if (r.origin && old.isEmpty()) {
             return error(WriteFailed, QStringLiteral("The reminder was deleted since it was read."), path);
         }
-        const QByteArray bytes = ics::serialize(r, QDateTime::currentDateTimeUtc(), current ? &*current : nullptr);
+        QByteArray bytes = ics::serialize(r, QDateTime::currentDateTimeUtc(), current ? &*current : nullptr);
         if (current && bytes == *current)
             return Status::success(); // nothing changed: nothing written, nothing for a sync tool to send
-        QString why;
-        expectOwnChange(path);
-        if (!writeAtomically(path, bytes, &why)) {
-            forgetOwnChange(path);
-            return error(WriteFailed, QStringLiteral("The reminder could not be saved."), why);
+        out.kind = Planned::Kind::Write;
+        out.bytes = std::move(bytes);
+        out.movedFrom = old;
+        return Status::success();
+    }
+
+    // The writes of a commit go to the disk together: one wait for all of them.
+    void writeBatch(std::vector<Planned>& batch, std::optional<Error>& first)
+    {
+        std::vector<foundation::FileContent> files;
+        files.reserve(batch.size());
+        for (Planned& p : batch) {
+            expectOwnChange(p.path);
+            files.push_back({p.path, std::move(p.bytes)});
         }
-        if (movedFrom) {
-            const QString old = calendarPath(r.origin->calendarIdentifier) + QLatin1Char('/') + r.origin->fileName;
-            expectOwnChange(old);
-            if (!QFile::remove(old))
-                forgetOwnChange(old);
+        const std::vector<Status> written = foundation::writeFilesAtomically(files, foundation::FileAccess::Shared);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!written[i].ok()) {
+                forgetOwnChange(batch[i].path);
+                if (!first)
+                    first = error(WriteFailed, QStringLiteral("The reminder could not be saved."),
+                                  written[i].error().failureReason);
+                continue;
+            }
+            if (const QString& old = batch[i].movedFrom; !old.isEmpty()) {
+                expectOwnChange(old);
+                if (!QFile::remove(old))
+                    forgetOwnChange(old);
+            }
         }
+        batch.clear();
+    }
+
+    Status commit(const std::vector<Pending>& work)
+    {
+        std::optional<Error> first;
+        std::vector<Planned> batch;
+        QSet<QString> batched; // the files the batch is changing
+        for (const Pending& op : work) {
+            // A change to a file still in the batch is worked out on what the batch wrote.
+            const auto [path, old] = pathsOf(op);
+            if (batched.contains(path) || (!old.isEmpty() && batched.contains(old))) {
+                writeBatch(batch, first);
+                batched.clear();
+            }
+            Planned p;
+            if (Status s = plan(op, p); !s) {
+                if (!first)
+                    first = s.error();
+                continue;
+            }
+            if (p.kind == Planned::Kind::Remove) {
+                expectOwnChange(p.path);
+                if (!QFile::remove(p.path)) {
+                    forgetOwnChange(p.path);
+                    if (!first)
+                        first = error(RemoveFailed, QStringLiteral("The reminder could not be removed."), p.path);
+                }
+            } else if (p.kind == Planned::Kind::Write) {
+                batched.insert(p.path);
+                if (!p.movedFrom.isEmpty())
+                    batched.insert(p.movedFrom);
+                batch.push_back(std::move(p));
+            }
+        }
+        writeBatch(batch, first);
+        if (first)
+            return *first;
         return Status::success();
     }
 
@@ -678,15 +751,9 @@ Status EventStore::commit()
     }
     if (work.empty())
         return Status::success();
-    std::optional<Error> first;
-    for (const Impl::Pending& op : work) {
-        if (Status s = d->writeOne(op); !s && !first)
-            first = s.error();
-    }
+    const Status committed = d->commit(work);
     d->postChanged();
-    if (first)
-        return *first;
-    return Status::success();
+    return committed;
 }
 
 void EventStore::reset()
