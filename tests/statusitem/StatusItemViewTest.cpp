@@ -305,4 +305,45 @@ TEST_F(StatusItemViewTest, TheRememberedStableWidthIsTheMeasuredOne)
     EXPECT_LT(StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("5s"))),
               StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("59s"))))
         << "another digit pattern, another width";
+
+    // The same pattern in a larger font is remembered apart.
+    platform::ui::TextAttributes large;
+    large.font = platform::graphics::Font::system(30);
+    const platform::ui::AttributedString big(QStringLiteral("1h 11m"), large);
+    EXPECT_EQ(StatusItemViewManager::stableWidth(big), StatusItemViewManager::measureStableWidth(big));
+    EXPECT_GT(StatusItemViewManager::stableWidth(big),
+              StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("1h 11m"))));
+}
+
+TEST_F(StatusItemViewTest, ALabelRelaysOutOnlyWhenItsTextChangesSize)
+{
+    // The countdown's next minute mostly keeps the size: the field then only repaints.
+    platform::ui::View container(Rect(0, 0, 200, 22));
+    auto& field = container.addSubview(std::make_unique<TextLabelView>());
+    field.setFont(platform::graphics::Font::menuBar());
+    container.layoutSubtreeIfNeeded();
+    StatusItemViewManager item;
+    platform::ui::AttributedString previous = field.attributedStringValue();
+    const auto white = [&](const char* title) {
+        auto text = item.attributedCountdownText(QString::fromLatin1(title));
+        text.setForegroundColor(platform::graphics::Color::white(), 0, text.length());
+        return text;
+    };
+    for (const auto& text : {item.attributedCountdownText(QStringLiteral("1h 11m")), white("1h 11m"),
+                             item.attributedCountdownText(QStringLiteral("1h 10m")),
+                             item.attributedCountdownText(QStringLiteral("59s")), platform::ui::AttributedString()}) {
+        const auto ceiled = [&](const platform::ui::AttributedString& t) {
+            const auto s = platform::ui::TextLine::measure(t, field.font());
+            return platform::graphics::Size(std::ceil(s.width), std::ceil(s.height));
+        };
+        const auto measured = ceiled(text);
+        const auto before = ceiled(previous);
+        container.layoutSubtreeIfNeeded();
+        field.setNeedsDisplay(false);
+        field.setAttributedStringValue(text);
+        EXPECT_EQ(field.intrinsicContentSize(), measured) << text.string().toStdString();
+        EXPECT_EQ(container.needsLayout(), measured != before) << text.string().toStdString();
+        EXPECT_TRUE(field.needsDisplay()) << text.string().toStdString();
+        previous = text;
+    }
 }
