@@ -367,6 +367,8 @@ TEST_F(StatusItemViewTest, ALabelRelaysOutOnlyWhenItsTextChangesSize)
                              item.attributedCountdownText(QStringLiteral("1h 10m")),
                              item.attributedCountdownText(QStringLiteral("59s")), platform::ui::AttributedString()}) {
         const auto ceiled = [&](const platform::ui::AttributedString& t) {
+            if (t.isEmpty()) // asks for no height, so no font is loaded for it
+                return platform::graphics::Size(0, platform::ui::noIntrinsicMetric);
             const auto s = platform::ui::TextLine::measure(t, field.font());
             return platform::graphics::Size(std::ceil(s.width), std::ceil(s.height));
         };
