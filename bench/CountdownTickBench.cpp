@@ -2,6 +2,7 @@
 // (the next due date, its text, the title, the item's width and the layout of the status
 // item's view) and, reported beside it, the repaint and flush of the window, on the
 // headless status bar.
+#include "BenchSupport.h"
 #include "app/AppController.h"
 #include "core/QuillorySettings.h"
 #include "model/CoreDataDataModel.h"
@@ -181,10 +182,7 @@ BENCHMARK(BM_CountdownTickTextChanges)->Unit(benchmark::kMicrosecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
