@@ -108,7 +108,9 @@ void Application::activateIgnoringOtherApps()
     // user's request from a stolen focus.
     target->makeKeyAndOrderFront();
     dropActivationCheck();
-    if (QGuiApplication::focusWindow() == target->qtWindow())
+    // Refused is the keyboard staying with another program; while one of our windows,
+    // menus or alerts has it, the application is active whichever window that is.
+    if (QGuiApplication::focusWindow())
         return;
     // The window manager says yes only by giving us the keyboard; no answer in time is a no.
     m_activating = target;
@@ -122,7 +124,7 @@ void Application::checkActivation()
 {
     Window* window = m_activating.get();
     m_activating.reset();
-    if (!window || !window->isVisible() || QGuiApplication::focusWindow() == window->qtWindow())
+    if (!window || !window->isVisible() || QGuiApplication::focusWindow())
         return;
     QString name = window->title();
     if (name.isEmpty())
@@ -140,7 +142,7 @@ void Application::dropActivationCheck()
 
 void Application::focusMoved(QWindow* focus)
 {
-    if (focus && m_activating && m_activating->qtWindow() == focus)
+    if (focus && m_activationCheck.isScheduled())
         dropActivationCheck();
 }
 

@@ -43,8 +43,8 @@ public:
 
     bool isActive() const { return m_active; }
     // Asks the window manager to activate our key or frontmost window; it may refuse.
-    // A refusal (the keyboard not ours within `activationBound` seconds) is logged once,
-    // naming the window; closing or destroying the window first drops the check.
+    // A refusal (no window of ours has the keyboard within `activationBound` seconds) is
+    // logged once, naming the window; closing or destroying the window first drops the check.
     void activateIgnoringOtherApps();
     static constexpr double activationBound = 1.0;
     // Orders out every visible window but those that opt out (the status item), and

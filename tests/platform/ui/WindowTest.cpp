@@ -426,9 +426,6 @@ TEST_F(WindowTest, AnActivationTheDesktopDoesNotAnswerIsLoggedOnce)
     std::vector<QString> lines;
     const auto previous = platform::foundation::SystemLog::setSink([&](const QString& line) { lines.push_back(line); });
     window->setTitle(QStringLiteral("Timers"));
-    QWindow foreign;
-    foreign.resize(10, 10);
-    foreign.show();
     enum class Then { FocusArrives, NoAnswer, Closed, Destroyed };
     for (const Then then : {Then::FocusArrives, Then::NoAnswer, Then::Closed, Then::Destroyed}) {
         SCOPED_TRACE(int(then));
@@ -439,9 +436,15 @@ TEST_F(WindowTest, AnActivationTheDesktopDoesNotAnswerIsLoggedOnce)
         }
         window->orderFront();
         QCoreApplication::processEvents();
-        foreign.requestActivate(); // the keyboard is elsewhere when we ask
-        QCoreApplication::processEvents();
-        ASSERT_NE(QGuiApplication::focusWindow(), window->qtWindow());
+        {
+            // Another program had the keyboard last: none of our windows has it when we ask.
+            QWindow elsewhere;
+            elsewhere.resize(10, 10);
+            elsewhere.show();
+            elsewhere.requestActivate();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
 
         Application::shared().activateIgnoringOtherApps();
         switch (then) {
