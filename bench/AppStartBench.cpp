@@ -2,14 +2,12 @@
 // (defaults, status item and views, store opened and read, list, notification
 // handler, gesture coordinator with its drag panel), with an empty store and with
 // 10,000 timers. Headless: the tray is a fake, windows are offscreen.
-#include "BenchHome.h"
+#include "BenchSupport.h"
 #include "app/AppController.h"
 #include "model/CoreDataDataModel.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/StatusBar.h"
-#include "platform/usernotifications/UserNotificationCenter.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -61,14 +59,6 @@ BENCHMARK(BM_StartToIconDocked)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    const BenchHome home;
-    QApplication app(argc, argv);
-    // Deliveries are only logged: no notification service is asked.
-    platform::usernotifications::UserNotificationCenter center({});
-    platform::usernotifications::UserNotificationCenter::setDefaultCenter(&center);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    platform::usernotifications::UserNotificationCenter::setDefaultCenter(nullptr);
-    return 0;
+    const bench::HeadlessProgram program(argc, argv);
+    return bench::runBenchmarks(argc, argv);
 }

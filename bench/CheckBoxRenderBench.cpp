@@ -1,4 +1,5 @@
 // Renders the check box's layer tree, mid-animation and at rest, and reports the time per frame.
+#include "BenchSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/layers/Renderer.h"
 #include "toolkit/LayoutAnchor.h"
@@ -9,8 +10,6 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 using namespace quillory;
 using platform::foundation::ManualClock;
@@ -79,11 +78,7 @@ BENCHMARK(BM_CheckBoxButtonAnimating)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

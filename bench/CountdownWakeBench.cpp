@@ -2,6 +2,7 @@
 // 60 s on a private X desktop (Xvfb, openbox, trayer), with the countdown on and one timer
 // two hours away, with it off, and with an empty store. One wake-up a second is the goal
 // with the countdown on; none otherwise.
+#include "BenchSupport.h"
 #include "model/CoreDataDataModel.h"
 #include "platform/usernotifications/UserNotificationCenter.h"
 
@@ -109,10 +110,7 @@ BENCHMARK(BM_WakeUpsCountdownOnEmptyStore)->Iterations(1)->Unit(benchmark::kSeco
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,4 +1,5 @@
 // Defaults reads run on every mouse event (ScreenshotMode) and log call (enableLogging).
+#include "BenchSupport.h"
 #include "platform/foundation/Defaults.h"
 
 #include <QCoreApplication>
@@ -57,8 +58,5 @@ int main(int argc, char** argv)
     defaults.registerDefaults({{kText, QStringLiteral("LocalCoreData")}});
     defaults.setBool(kFlag, false);
     g_defaults = &defaults;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

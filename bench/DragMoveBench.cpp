@@ -3,6 +3,7 @@
 // compositor that is all; without one the panel's shape is also cut to the pixels it
 // painted (argument `shaped`). A slow drag moves a point or two at a time, so the time
 // shown changes every other move; a quick one (`step` 12) changes it every move.
+#include "BenchSupport.h"
 #include "statusitem/MainScreen.h"
 #include "statusitem/PanelViewController.h"
 #include "statusitem/StatusItemViewManager.h"
@@ -17,8 +18,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 using platform::graphics::Point;
 using platform::graphics::Rect;
@@ -178,10 +177,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     platform::layers::Renderer::limitPaintThreads(); // as the program does
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fprintf(stderr, "moves: %ld\n", g_moves);
-    return 0;
+    return bench::runBenchmarks(argc, argv, "moves", g_moves);
 }

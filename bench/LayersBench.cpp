@@ -1,5 +1,6 @@
 // The layer tree's costs: a drag move (move the oval and its line, repaint only what
 // changed on a 1920 × 1080 window) and the engine's per-frame work.
+#include "BenchSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
@@ -10,8 +11,6 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 using namespace platform::graphics;
 using namespace platform::layers;
@@ -115,11 +114,7 @@ BENCHMARK(SpringFrames)->Arg(4)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

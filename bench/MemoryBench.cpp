@@ -3,6 +3,7 @@
 // windows, and after the list was opened and closed. Goals: the first ≤ 28 MiB, each of
 // the others within 2 MiB of it. One iteration: it takes half a minute. QUILLORY_BINARY
 // in the environment measures another build of the program (a before and after).
+#include "BenchSupport.h"
 #include "Desktop.h"
 #include "Items.h"
 
@@ -122,8 +123,5 @@ BENCHMARK(BM_ResidentMemoryAtRest)->Iterations(1)->UseRealTime()->Unit(benchmark
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

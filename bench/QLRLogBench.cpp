@@ -1,5 +1,6 @@
 // QLRLog runs on every mouse event and timer tick: with logging off a call must stay
 // far below 100 ns.
+#include "BenchSupport.h"
 #include "core/DefaultsManager.h"
 #include "core/QLRLog.h"
 #include "platform/foundation/Defaults.h"
@@ -51,8 +52,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // Present and false, as for a user who switched it off; absent is the same lookup.
     platform::foundation::Defaults::standard().setBool(quillory::DefaultsManager::enableLogging(), false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

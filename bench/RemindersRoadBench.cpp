@@ -1,7 +1,7 @@
 // The reminders store as the program uses it, on the system clock and the main loop:
 // 1,000 reminders from a new store to the list on main; an outside write to the change
 // notification (median and worst of 20); a switch of 1,000 timers each way.
-#include "BenchHome.h"
+#include "BenchSupport.h"
 #include "model/CoreDataDataModel.h"
 #include "model/DataModelManager.h"
 #include "model/RemindersDataModel.h"
@@ -9,9 +9,7 @@
 #include "model/StoreNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reminders/EventStore.h"
-#include "platform/usernotifications/UserNotificationCenter.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -185,13 +183,6 @@ BENCHMARK(BM_SwitchEachWay)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 
 int main(int argc, char** argv)
 {
-    const BenchHome home;
-    QApplication app(argc, argv);
-    platform::usernotifications::UserNotificationCenter center({});
-    platform::usernotifications::UserNotificationCenter::setDefaultCenter(&center);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    platform::usernotifications::UserNotificationCenter::setDefaultCenter(nullptr);
-    return 0;
+    const bench::HeadlessProgram program(argc, argv);
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,4 +1,5 @@
 // The reminders folder with 1,000 to-dos: one fetch of the list, one save with commit.
+#include "BenchSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/reminders/EventStore.h"
 
@@ -82,8 +83,5 @@ BENCHMARK(BM_SaveOneWithCommit)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,7 +1,7 @@
 // The action menu's "About Quillory" to the settings window's first painted frame: the
 // controller, its view built and laid out, the window centred, shown and painted. The
 // first opening in the process (fonts and artwork loaded) and later ones. Headless.
-#include "BenchHome.h"
+#include "BenchSupport.h"
 #include "platform/ui/Window.h"
 #include "settings/QLRSettingsWindowController.h"
 #include "timerlist/MenuActions.h"
@@ -52,8 +52,5 @@ int main(int argc, char** argv)
 {
     const BenchHome home;
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The local store with 10,000 timers: open, save, add one; and the notification
 // schedule with 10,000 pending notifications.
+#include "BenchSupport.h"
 #include "model/CoreDataDataModel.h"
 #include "model/ManagedObjectContextHelper.h"
 #include "model/Timer.h"
@@ -169,8 +170,5 @@ BENCHMARK(BM_ScheduleWith10000Pending)->Arg(0)->Arg(1)->ArgName("write_state")->
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

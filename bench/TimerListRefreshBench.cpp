@@ -1,5 +1,6 @@
 // The timer popover's one-second refresh with 1,000 timers of the local store: the texts
 // and clocks of the rows that have views, and the window's repaint of what changed.
+#include "BenchSupport.h"
 #include "model/CoreDataDataModel.h"
 #include "model/DataModelManager.h"
 #include "platform/foundation/Clock.h"
@@ -93,8 +94,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // pointer, the fake status item) and the window's repaint of what changed; and a frame
 // of the backdrop's fade, which repaints the whole screen. `shaped` runs without a
 // compositor: the backdrop is not painted and the window is cut to what it paints.
+#include "BenchSupport.h"
 #include "statusitem/MainScreen.h"
 #include "tutorial/QuilloryTutorial.h"
 #include "tutorial/QuilloryTutorialHandler.h"
@@ -17,8 +18,6 @@
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 using platform::graphics::Color;
 using platform::graphics::Rect;
@@ -125,10 +124,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     platform::layers::Renderer::limitPaintThreads(); // as the program does
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fprintf(stderr, "frames: %ld\n", g_frames);
-    return 0;
+    return bench::runBenchmarks(argc, argv, "frames", g_frames);
 }

@@ -1,6 +1,7 @@
 // Layout and repaint costs of the view tree: a constraint pass over a settings-sized
 // tree, and one pointer-move step of a drag on a full-HD window (move a small view,
 // lay out, repaint only what changed).
+#include "BenchSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/View.h"
@@ -9,8 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-
-#include <cstdlib>
 
 using namespace platform::ui;
 using platform::graphics::Color;
@@ -79,11 +78,7 @@ BENCHMARK(BM_DragMoveRepaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -67,13 +67,10 @@ platform::ui::TableViewDataSource& RemindersDataModel::tableViewDataSource()
 
 std::optional<platform::reminders::Reminder> RemindersDataModel::reminderAt(int index)
 {
-    const auto list = remindersManager().remindersArray();
-    if (index < 0 || size_t(index) >= list.size())
-        return std::nullopt;
-    return list[size_t(index)];
+    return remindersManager().reminderAtIndex(index);
 }
 
-int RemindersDataModel::numberOfTimers() { return int(remindersManager().remindersArray().size()); }
+int RemindersDataModel::numberOfTimers() { return remindersManager().remindersCount(); }
 int RemindersDataModel::numberOfOverdueTimers() { return remindersManager().countOldReminders(); }
 
 void RemindersDataModel::addTimer(const QString& description, const QDateTime& startDate, const QDateTime& dueDate)
@@ -81,10 +78,12 @@ void RemindersDataModel::addTimer(const QString& description, const QDateTime& s
     remindersManager().addReminder(description, startDate, dueDate, true);
 }
 
-void RemindersDataModel::addTimer(const QString& description, bool, const QDateTime& startDate,
+void RemindersDataModel::addTimer(const QString& description, bool sorted, const QDateTime& startDate,
                                   const QDateTime& dueDate)
 {
-    remindersManager().addReminder(description, startDate, dueDate, true);
+    // Unsorted adds are a batch (the store copy) that save() commits at once: one wait
+    // for the disk instead of one a timer.
+    remindersManager().addReminder(description, startDate, dueDate, sorted);
 }
 
 void RemindersDataModel::updateTimer(int index, const std::optional<QString>& description,

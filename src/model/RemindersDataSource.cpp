@@ -12,7 +12,7 @@ RemindersDataSource::RemindersDataSource(RemindersManager& remindersManager)
 
 int RemindersDataSource::numberOfRowsInTableView(platform::ui::TableView&)
 {
-    return int(m_remindersManager->remindersArray().size());
+    return m_remindersManager->remindersCount();
 }
 
 } // namespace quillory

@@ -109,6 +109,20 @@ std::vector<RemindersManager::Reminder> RemindersManager::remindersArray() const
     return m_remindersArray;
 }
 
+int RemindersManager::remindersCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_remindersArray.size());
+}
+
+std::optional<RemindersManager::Reminder> RemindersManager::reminderAtIndex(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || size_t(index) >= m_remindersArray.size())
+        return std::nullopt;
+    return m_remindersArray[size_t(index)];
+}
+
 void RemindersManager::setRemindersArray(std::vector<Reminder> reminders)
 {
     std::lock_guard lock(m_mutex);
@@ -466,13 +480,13 @@ void RemindersManager::commit()
 
 RemindersManager::ReminderDetails RemindersManager::reminderDetails(int index) const
 {
-    const std::vector<Reminder> list = remindersArray();
-    if (index < 0 || size_t(index) >= list.size()) {
+    const std::optional<Reminder> found = reminderAtIndex(index);
+    if (!found) {
         // A stale index from a list that changed meanwhile: nothing to show rather than a crash.
         writeLine(QStringLiteral("reminder: no reminder at %1").arg(index));
         return {QString(), now(), now()};
     }
-    const Reminder& r = list[size_t(index)];
+    const Reminder& r = *found;
     const auto due = reminderDueDate(r);
     auto start = reminderStartDate(r);
     if (!due || !start)

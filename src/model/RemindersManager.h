@@ -44,6 +44,9 @@ public:
     QString reminderListName() const;
     void setReminderListName(const QString& name);
     std::vector<Reminder> remindersArray() const;
+    // One entry and the count, without copying the whole list.
+    int remindersCount() const;
+    std::optional<Reminder> reminderAtIndex(int index) const;
     void setRemindersArray(std::vector<Reminder> reminders);
     std::vector<Calendar> reminderListsArray();
     // Found, created or moved into a synced account anew on every read.

@@ -39,11 +39,18 @@ void QuilloryStatusItemView::setStatusItem(platform::ui::StatusItem* item)
         return;
     platform::foundation::WeakRef<QuilloryStatusItemView> weak(this);
     item->onAppearanceChanged = [weak, item] {
-        if (auto* self = weak.get(); self && self->m_imageView && self->m_statusItem == item)
+        auto* self = weak.get();
+        if (!self || self->m_statusItem != item)
+            return;
+        if (self->m_imageView)
             self->m_imageView->setTint(item->foregroundColor());
+        if (self->onTintChanged)
+            self->onTintChanged();
     };
     if (m_imageView)
         m_imageView->setTint(item->foregroundColor());
+    if (onTintChanged)
+        onTintChanged();
 }
 
 void QuilloryStatusItemView::setFrame(const Rect& frame)

@@ -4,6 +4,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     platform::ui::StatusItem* statusItem() const { return m_statusItem; }
     // The glyph takes the colour the item's tray asks for, when it asks.
     virtual void setStatusItem(platform::ui::StatusItem* item);
+    // Called after the glyph took a new colour, so the text beside it can follow.
+    std::function<void()> onTintChanged;
     StatusItemImageView* imageView() const { return m_imageView; }
     // The glyph follows the slot the tray gives.
     void setFrame(const platform::graphics::Rect& frame) override;

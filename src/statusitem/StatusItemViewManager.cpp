@@ -8,7 +8,9 @@
 #include "statusitem/TextLabelView.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 namespace quillory {
 
@@ -35,6 +37,10 @@ QuilloryStatusItemView& StatusItemViewManager::statusItemView()
         auto view = std::make_unique<QuilloryStatusItemView>(Rect(0, 0, 21, 21));
         view->setIdentifier(QStringLiteral("StatusItemView"));
         m_statusItemView = &addSubview(std::move(view));
+        m_statusItemView->onTintChanged = [this] {
+            if (m_textField)
+                m_textField->setAttributedStringValue(attributedCountdownText(m_title));
+        };
     }
     return *m_statusItemView;
 }
@@ -117,7 +123,15 @@ AttributedString StatusItemViewManager::attributedCountdownText(const QString& t
     AttributedString text(title, attributes);
     if (m_highlighted)
         text.setForegroundColor(Color::white(), 0, text.length());
+    else if (const auto tint = trayTextColor())
+        text.setForegroundColor(*tint, 0, text.length());
     return text;
+}
+
+std::optional<Color> StatusItemViewManager::trayTextColor() const
+{
+    const auto* item = m_statusItemView ? m_statusItemView->statusItem() : nullptr;
+    return item ? item->foregroundColor() : std::nullopt;
 }
 
 double StatusItemViewManager::measuredWidth(const AttributedString& text)
@@ -135,18 +149,28 @@ double StatusItemViewManager::stableWidth(const AttributedString& text)
 {
     // The width depends on where the digits stand, not on their values: one answer per
     // digit pattern and fonts, so a tick measures nothing.
-    QString key = text.string();
-    for (auto& c : key)
+    struct Key {
+        QString pattern;
+        std::vector<std::tuple<int, int, std::optional<Font>>> fonts;
+        bool operator==(const Key&) const = default;
+    };
+    Key key{text.string(), {}};
+    for (auto& c : key.pattern)
         if (c.isDigit())
             c = QLatin1Char('0');
+    key.fonts.reserve(text.runs().size());
     for (const auto& run : text.runs())
-        key += QStringLiteral("|%1:%2:%3").arg(run.start).arg(run.length).arg(run.attributes.font ? run.attributes.font->toQFont().toString() : QString());
-    static std::unordered_map<QString, double> cache;
-    if (const auto found = cache.find(key); found != cache.end())
-        return found->second;
-    if (cache.size() > 64)
+        key.fonts.emplace_back(run.start, run.length, run.attributes.font);
+    // A handful of patterns in use at a time: a short list beats hashing fonts.
+    static std::vector<std::pair<Key, double>> cache;
+    for (const auto& [known, width] : cache)
+        if (known == key)
+            return width;
+    if (cache.size() >= 64)
         cache.clear();
-    return cache[key] = measureStableWidth(text);
+    const double width = measureStableWidth(text);
+    cache.emplace_back(std::move(key), width);
+    return width;
 }
 
 double StatusItemViewManager::measureStableWidth(const AttributedString& text)
@@ -179,9 +203,8 @@ void StatusItemViewManager::setTitle(const QString& title)
     m_title = title;
     logCall(kType, QStringLiteral("title"));
     textField().setAttributedStringValue(attributedCountdownText(title));
+    // Showing sizes the field for the new title too.
     setShowTitle(true);
-    if (m_textFieldWidthConstraint)
-        m_textFieldWidthConstraint->setConstant(stableWidth(textField().attributedStringValue()));
 }
 
 void StatusItemViewManager::setShowTitle(bool show)
@@ -189,7 +212,7 @@ void StatusItemViewManager::setShowTitle(bool show)
     m_showTitle = show;
     logCall(kType, QStringLiteral("showTitle"), boolText(show));
     if (m_textFieldWidthConstraint)
-        m_textFieldWidthConstraint->setConstant(show ? stableWidth(attributedCountdownText(m_title)) : 0);
+        m_textFieldWidthConstraint->setConstant(show ? stableWidth(textField().attributedStringValue()) : 0);
 }
 
 void StatusItemViewManager::setHighlighted(bool highlighted)

@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <optional>
 
 namespace quillory {
 
@@ -40,7 +41,7 @@ public:
     virtual void forceDisableHighlight();
 
     // The countdown text as shown: menu-bar font, a right-aligned paragraph at least 19
-    // points high, white while highlighted.
+    // points high, white while highlighted, else in the glyph's colour when the tray sets one.
     platform::ui::AttributedString attributedCountdownText(const QString& title) const;
     // The width a one-line field needs to show `text` uncut, in whole points.
     static double measuredWidth(const platform::ui::AttributedString& text);
@@ -61,6 +62,7 @@ public:
 
 private:
     void layoutContent();
+    std::optional<platform::graphics::Color> trayTextColor() const;
 
     QString m_title;
     bool m_showTitle = true;

@@ -5,15 +5,32 @@ namespace quillory {
 using namespace platform::graphics;
 using platform::ui::AttributedString;
 
-TextLabelView::TextLabelView(const Rect& frame) : View(frame) {}
+TextLabelView::TextLabelView(const Rect& frame) : View(frame), m_intrinsicSize(measure()) {}
+
+Size TextLabelView::measure() const
+{
+    const Size s = platform::ui::TextLine::measure(m_text, m_font);
+    return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+void TextLabelView::contentChanged()
+{
+    // Measured once per change. A text of the same size (the countdown's next minute, in
+    // most fonts) leaves the layout as it is, so only the field repaints.
+    const Size size = measure();
+    if (size != m_intrinsicSize) {
+        m_intrinsicSize = size;
+        invalidateIntrinsicContentSize();
+    }
+    setNeedsDisplay();
+}
 
 void TextLabelView::setStringValue(const QString& text)
 {
     if (text == m_text.string() && m_text.runs().size() <= 1)
         return;
     m_text = AttributedString(text);
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
+    contentChanged();
 }
 
 void TextLabelView::setAttributedStringValue(const AttributedString& text)
@@ -22,8 +39,7 @@ void TextLabelView::setAttributedStringValue(const AttributedString& text)
     if (text == m_text)
         return;
     m_text = text;
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
+    contentChanged();
 }
 
 void TextLabelView::setTextColor(const Color& color)
@@ -37,8 +53,7 @@ void TextLabelView::setTextColor(const Color& color)
 void TextLabelView::setFont(const Font& font)
 {
     m_font = font;
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
+    contentChanged();
 }
 
 void TextLabelView::setAlignment(platform::ui::TextAlignment alignment)
@@ -47,11 +62,7 @@ void TextLabelView::setAlignment(platform::ui::TextAlignment alignment)
     setNeedsDisplay();
 }
 
-Size TextLabelView::intrinsicContentSize() const
-{
-    const Size s = platform::ui::TextLine::measure(m_text, m_font);
-    return {std::ceil(s.width), std::ceil(s.height)};
-}
+Size TextLabelView::intrinsicContentSize() const { return m_intrinsicSize; }
 
 void TextLabelView::draw(DrawingContext& context, const Rect& dirtyRect)
 {

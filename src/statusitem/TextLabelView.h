@@ -28,10 +28,14 @@ public:
     void draw(platform::graphics::DrawingContext& context, const platform::graphics::Rect& dirtyRect) override;
 
 private:
+    platform::graphics::Size measure() const;
+    void contentChanged();
+
     platform::ui::AttributedString m_text;
     platform::graphics::Color m_textColor = platform::graphics::Color::system(platform::graphics::SystemColor::Label);
     platform::graphics::Font m_font;
     platform::ui::TextAlignment m_alignment = platform::ui::TextAlignment::Natural;
+    platform::graphics::Size m_intrinsicSize;
 };
 
 } // namespace quillory

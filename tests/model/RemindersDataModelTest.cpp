@@ -99,7 +99,12 @@ TEST_F(RemindersDataModelTest, TimersGoThroughTheStoreAndComeBackByTheChangeRoad
     platform::ui::TableView table;
     EXPECT_EQ(model->tableViewDataSource().numberOfRowsInTableView(table), 0);
     const QDateTime now = clock.now();
-    model->addTimer("later", false, now, now.addSecs(600)); // unsorted still commits
+    model->addTimer("later", false, now, now.addSecs(600)); // a batch: written at save()
+    settle();
+    EXPECT_EQ(model->numberOfTimers(), 0);
+    model->save();
+    settle();
+    EXPECT_EQ(model->numberOfTimers(), 1);
     model->addTimer("", now, now.addSecs(60));
     model->addTimer("late", now.addSecs(-600), now.addSecs(-60));
     settle();

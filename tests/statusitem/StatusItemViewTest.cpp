@@ -200,8 +200,8 @@ TEST_F(StatusItemViewTest, GlyphFitsAndCentresInEverySlotTheTrayGives)
     }
 }
 
-// The glyph at rest takes the colour the tray asks for, and the theme's again without it;
-// the highlight keeps its white glyph.
+// The glyph and the countdown at rest take the colour the tray asks for, and the theme's
+// again without it; the highlight keeps them white.
 TEST_F(StatusItemViewTest, GlyphTakesTheTraysColour)
 {
     auto fake = std::make_unique<platform::x11::FakeSystemTray>();
@@ -225,15 +225,24 @@ TEST_F(StatusItemViewTest, GlyphTakesTheTraysColour)
                     best = image.pixel(x, y);
         return qAlpha(best) > 200 ? QColor(qRed(best), qGreen(best), qBlue(best)) : QColor();
     };
+    // The countdown beside it follows the same colour.
+    container.setTitle(QStringLiteral("1h 5m"));
+    container.setShowTitle(false); // the icon keeps the whole slot
+    auto textColour = [&] { return container.textField().attributedStringValue().attributesAt(0).foregroundColor; };
     const QColor theme = inkColour();
     ASSERT_TRUE(theme.isValid());
+    EXPECT_EQ(textColour(), std::nullopt) << "the theme's text colour";
     tray->setForegroundColor(platform::x11::RgbColor{255, 0, 0});
     EXPECT_EQ(inkColour(), QColor(255, 0, 0));
+    EXPECT_EQ(textColour(), platform::graphics::Color::rgb(1, 0, 0));
     container.setHighlighted(true);
     EXPECT_EQ(inkColour(), QColor(Qt::white)) << "the highlight's glyph stays white";
+    EXPECT_EQ(textColour(), platform::graphics::Color::white());
     container.setHighlighted(false);
+    EXPECT_EQ(textColour(), platform::graphics::Color::rgb(1, 0, 0));
     tray->setForegroundColor(std::nullopt);
     EXPECT_EQ(inkColour(), theme);
+    EXPECT_EQ(textColour(), std::nullopt);
     container.statusItemView().setStatusItem(nullptr);
     item->setWindow(nullptr);
 }
@@ -296,4 +305,45 @@ TEST_F(StatusItemViewTest, TheRememberedStableWidthIsTheMeasuredOne)
     EXPECT_LT(StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("5s"))),
               StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("59s"))))
         << "another digit pattern, another width";
+
+    // The same pattern in a larger font is remembered apart.
+    platform::ui::TextAttributes large;
+    large.font = platform::graphics::Font::system(30);
+    const platform::ui::AttributedString big(QStringLiteral("1h 11m"), large);
+    EXPECT_EQ(StatusItemViewManager::stableWidth(big), StatusItemViewManager::measureStableWidth(big));
+    EXPECT_GT(StatusItemViewManager::stableWidth(big),
+              StatusItemViewManager::stableWidth(container.attributedCountdownText(QStringLiteral("1h 11m"))));
+}
+
+TEST_F(StatusItemViewTest, ALabelRelaysOutOnlyWhenItsTextChangesSize)
+{
+    // The countdown's next minute mostly keeps the size: the field then only repaints.
+    platform::ui::View container(Rect(0, 0, 200, 22));
+    auto& field = container.addSubview(std::make_unique<TextLabelView>());
+    field.setFont(platform::graphics::Font::menuBar());
+    container.layoutSubtreeIfNeeded();
+    StatusItemViewManager item;
+    platform::ui::AttributedString previous = field.attributedStringValue();
+    const auto white = [&](const char* title) {
+        auto text = item.attributedCountdownText(QString::fromLatin1(title));
+        text.setForegroundColor(platform::graphics::Color::white(), 0, text.length());
+        return text;
+    };
+    for (const auto& text : {item.attributedCountdownText(QStringLiteral("1h 11m")), white("1h 11m"),
+                             item.attributedCountdownText(QStringLiteral("1h 10m")),
+                             item.attributedCountdownText(QStringLiteral("59s")), platform::ui::AttributedString()}) {
+        const auto ceiled = [&](const platform::ui::AttributedString& t) {
+            const auto s = platform::ui::TextLine::measure(t, field.font());
+            return platform::graphics::Size(std::ceil(s.width), std::ceil(s.height));
+        };
+        const auto measured = ceiled(text);
+        const auto before = ceiled(previous);
+        container.layoutSubtreeIfNeeded();
+        field.setNeedsDisplay(false);
+        field.setAttributedStringValue(text);
+        EXPECT_EQ(field.intrinsicContentSize(), measured) << text.string().toStdString();
+        EXPECT_EQ(container.needsLayout(), measured != before) << text.string().toStdString();
+        EXPECT_TRUE(field.needsDisplay()) << text.string().toStdString();
+        previous = text;
+    }
 }

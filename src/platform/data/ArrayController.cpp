@@ -60,19 +60,28 @@ Status ArrayController::fetch()
     m_arranged = std::move(objects.value());
     m_fetched = true;
     SortDescriptor::sort(m_arranged, m_sortDescriptors);
+    m_needsSort = false;
     arrangedDidChange();
     return Status::success();
+}
+
+const std::vector<ObjectPtr>& ArrayController::arrangedObjects() const
+{
+    sortIfNeeded();
+    return m_arranged;
 }
 
 ObjectPtr ArrayController::objectAtArrangedObjectIndex(int index) const
 {
     if (index < 0 || index >= count())
         return nullptr;
+    sortIfNeeded();
     return m_arranged[static_cast<std::size_t>(index)];
 }
 
 int ArrayController::indexOfObject(const ManagedObject* object) const
 {
+    sortIfNeeded();
     for (std::size_t i = 0; i < m_arranged.size(); ++i) {
         if (m_arranged[i].get() == object)
             return static_cast<int>(i);
@@ -91,6 +100,7 @@ void ArrayController::removeObjectsAtArrangedObjectIndexes(int first, int last)
     last = std::min(last, count());
     if (first >= last)
         return;
+    sortIfNeeded();
     std::vector<ObjectPtr> doomed(m_arranged.begin() + first, m_arranged.begin() + last);
     m_arranged.erase(m_arranged.begin() + first, m_arranged.begin() + last);
     m_batch = true;
@@ -105,7 +115,21 @@ void ArrayController::removeObjectsAtArrangedObjectIndexes(int first, int last)
 void ArrayController::rearrangeObjects()
 {
     SortDescriptor::sort(m_arranged, m_sortDescriptors);
+    m_needsSort = false;
     arrangedDidChange();
+}
+
+void ArrayController::sortIfNeeded() const
+{
+    if (!m_needsSort)
+        return;
+    m_needsSort = false;
+    SortDescriptor::sort(m_arranged, m_sortDescriptors);
+}
+
+bool ArrayController::holds(const ManagedObject* object) const
+{
+    return std::any_of(m_arranged.begin(), m_arranged.end(), [&](const ObjectPtr& o) { return o.get() == object; });
 }
 
 bool ArrayController::isSortKey(const QString& key) const
@@ -124,27 +148,28 @@ void ArrayController::contextChanged(const ObjectChanges& changes)
     bool changed = false;
     bool resort = false;
     for (const auto& object : changes.inserted) {
-        if (object->entity().name() != m_entityName || indexOfObject(object.get()) >= 0)
+        if (object->entity().name() != m_entityName || holds(object.get()))
             continue;
         m_arranged.push_back(object);
         changed = true;
         resort = resort || m_rearranges;
     }
     for (const auto& object : changes.deleted) {
-        const int index = indexOfObject(object.get());
-        if (index < 0)
+        const auto found = std::find_if(m_arranged.begin(), m_arranged.end(),
+                                        [&](const ObjectPtr& o) { return o.get() == object.get(); });
+        if (found == m_arranged.end())
             continue;
-        m_arranged.erase(m_arranged.begin() + index);
+        m_arranged.erase(found);
         changed = true;
     }
     for (const auto& object : changes.updated) {
-        if (indexOfObject(object.get()) < 0)
+        if (!holds(object.get()))
             continue;
         changed = true;
         resort = resort || (m_rearranges && isSortKey(changes.updatedKey));
     }
     if (resort)
-        SortDescriptor::sort(m_arranged, m_sortDescriptors);
+        m_needsSort = true;
     if (changed)
         arrangedDidChange();
 }

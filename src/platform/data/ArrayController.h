@@ -45,7 +45,7 @@ public:
     // Replaces the content with every object of the entity in the context.
     Status fetch();
 
-    const std::vector<ObjectPtr>& arrangedObjects() const { return m_arranged; }
+    const std::vector<ObjectPtr>& arrangedObjects() const;
     int count() const { return static_cast<int>(m_arranged.size()); }
     // None outside 0..count-1.
     ObjectPtr objectAtArrangedObjectIndex(int index) const;
@@ -63,6 +63,8 @@ private:
     void contextChanged(const struct ObjectChanges& changes);
     void arrangedDidChange();
     bool isSortKey(const QString& key) const;
+    void sortIfNeeded() const;
+    bool holds(const ManagedObject* object) const;
 
     QString m_entityName;
     ManagedObjectContext* m_context = nullptr;
@@ -71,7 +73,9 @@ private:
     bool m_fetched = false;
     bool m_batch = false;
     std::vector<SortDescriptor> m_sortDescriptors;
-    std::vector<ObjectPtr> m_arranged;
+    // Sorted when next read: a burst of changes (a store copy adds thousands) sorts once.
+    mutable std::vector<ObjectPtr> m_arranged;
+    mutable bool m_needsSort = false;
     std::shared_ptr<void> m_listener;
 };
 

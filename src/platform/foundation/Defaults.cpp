@@ -1,6 +1,7 @@
 #include "platform/foundation/Defaults.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileWatcher.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -17,18 +18,11 @@
 #include <QStandardPaths>
 
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
-#include <thread>
 #include <unordered_map>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace platform::foundation {
 
@@ -288,10 +282,6 @@ struct Defaults::Impl {
     std::mutex logMutex;
     QSet<QString> reported; // "key\ntype" pairs already logged since the last load
 
-    int inotifyFd = -1;
-    int wakeFd = -1;
-    std::thread watcher;
-
     QHash<QString, QJsonValue> persistentRaw; // the last published file values (writeMutex)
 
     void publish(QHash<QString, QJsonValue> persistent)
@@ -402,68 +392,33 @@ struct Defaults::Impl {
     {
         const QFileInfo info(path);
         QDir().mkpath(info.absolutePath());
-        inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (inotifyFd < 0 || wakeFd < 0) {
+        if (!watcher.start().ok()) {
             SystemLog::write(QStringLiteral("Defaults: no file watcher; outside edits are seen after a restart"));
             return;
         }
-        const QByteArray dir = QFile::encodeName(info.absolutePath());
-        if (::inotify_add_watch(inotifyFd, dir.constData(),
-                                IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE)
-            < 0) {
+        using Change = FileWatcher::Change;
+        if (!watcher
+                 .watch(info.absolutePath(),
+                        Change::Written | Change::MovedIn | Change::MovedOut | Change::Created | Change::Removed)
+                 .ok())
             SystemLog::write(QStringLiteral("Defaults: cannot watch %1").arg(info.absolutePath()));
-            return;
-        }
-        const QByteArray fileName = QFile::encodeName(info.fileName());
-        watcher = std::thread([this, fileName] { watch(fileName); });
     }
 
-    void watch(const QByteArray& fileName)
+    // On the watcher's thread: the file replaced, edited or removed, or events dropped.
+    void changesRead(const FileWatcher::Batch& batch)
     {
-        alignas(inotify_event) char buffer[8192];
-        for (;;) {
-            pollfd fds[2] = {{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            if (fds[1].revents)
-                return;
-            bool ours = false;
-            for (;;) {
-                const ssize_t n = ::read(inotifyFd, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                for (ssize_t offset = 0; offset < n;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                    if (event->len > 0 && fileName == QByteArray(event->name))
-                        ours = true;
-                    if (event->mask & IN_Q_OVERFLOW)
-                        ours = true;
-                    offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                }
-            }
-            if (ours) {
-                std::lock_guard guard(writeMutex);
-                loadLocked();
-            }
+        const QString fileName = QFileInfo(path).fileName();
+        bool ours = batch.overflowed;
+        for (const FileWatcher::Event& event : batch.events)
+            ours = ours || event.name == fileName;
+        if (ours) {
+            std::lock_guard guard(writeMutex);
+            loadLocked();
         }
     }
 
-    void stopWatcher()
-    {
-        if (watcher.joinable()) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] auto written = ::write(wakeFd, &one, sizeof one);
-            watcher.join();
-        }
-        if (inotifyFd >= 0)
-            ::close(inotifyFd);
-        if (wakeFd >= 0)
-            ::close(wakeFd);
-    }
+    // Last, so that it stops before what its handler uses goes.
+    FileWatcher watcher{[this](const FileWatcher::Batch& batch) { changesRead(batch); }};
 };
 
 Defaults::Defaults(const QString& filePath)
@@ -477,7 +432,7 @@ Defaults::Defaults(const QString& filePath)
 
 Defaults::~Defaults()
 {
-    d->stopWatcher();
+    d->watcher.stop();
 }
 
 Defaults& Defaults::standard()

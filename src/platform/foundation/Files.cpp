@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -109,38 +110,49 @@ FileWrites* setFileWrites(FileWrites* installed)
     return g_writes.exchange(installed);
 }
 
-Status writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
-{
-    const QByteArray target = QFile::encodeName(path);
-    mode_t mode = 0600;
-    if (access == FileAccess::Shared) {
-        struct stat existing {};
-        if (::stat(target.constData(), &existing) == 0) {
-            mode = existing.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-    }
+namespace {
 
+// A file of a batch on its way: its temporary file, open until it is flushed.
+struct Staged {
+    std::size_t index = 0;
+    QByteArray target;
     QByteArray temporary;
-    const int fd = makeTemporary(target, mode, temporary);
-    if (fd < 0)
-        return writeError(path, errno);
+    int fd = -1;
+};
+
+mode_t modeFor(const QByteArray& target, FileAccess access)
+{
+    if (access != FileAccess::Shared)
+        return 0600;
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0)
+        return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Makes the temporary file beside the target and writes `bytes` into it; 0, or the errno
+// with nothing left behind.
+int stage(Staged& file, const QByteArray& bytes, FileAccess access)
+{
+    const mode_t mode = modeFor(file.target, access);
+    file.fd = makeTemporary(file.target, mode, file.temporary);
+    if (file.fd < 0)
+        return errno;
     auto fail = [&](int code) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return Status(writeError(path, code));
+        ::close(file.fd);
+        ::unlink(file.temporary.constData());
+        file.fd = -1;
+        return code;
     };
     // open() applies the umask; a shared file keeps exactly the mode it had.
-    if (access == FileAccess::Shared && ::fchmod(fd, mode) != 0)
+    if (access == FileAccess::Shared && ::fchmod(file.fd, mode) != 0)
         return fail(errno);
-
     const char* data = bytes.constData();
     std::size_t left = std::size_t(bytes.size());
     while (left > 0) {
-        const ssize_t written = writes().write(fd, data, left);
+        const ssize_t written = writes().write(file.fd, data, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -148,22 +160,67 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes, FileAcc
         data += written;
         left -= std::size_t(written);
     }
-    // The data must be on the disk before the rename makes it the file.
-    if (writes().fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        return writeError(path, code);
+    return 0;
+}
+
+} // namespace
+
+Status writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+{
+    return writeFilesAtomically({FileContent{path, bytes}}, access).front();
+}
+
+std::vector<Status> writeFilesAtomically(const std::vector<FileContent>& files, FileAccess access)
+{
+    std::vector<Status> results(files.size(), Status::success());
+    // Few enough open at once to stay far below the descriptor limit.
+    constexpr std::size_t kOpenAtOnce = 128;
+    std::vector<Staged> flushed; // on the disk, waiting for their rename
+    flushed.reserve(files.size());
+    for (std::size_t first = 0; first < files.size(); first += kOpenAtOnce) {
+        std::vector<Staged> open;
+        for (std::size_t i = first; i < std::min(files.size(), first + kOpenAtOnce); ++i) {
+            Staged file;
+            file.index = i;
+            file.target = QFile::encodeName(files[i].path);
+            if (const int code = stage(file, files[i].bytes, access); code != 0) {
+                results[i] = writeError(files[i].path, code);
+                continue;
+            }
+            // Every file's write-back starts before the first wait, so the flushes
+            // below mostly find their data on the disk already.
+            ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            open.push_back(std::move(file));
+        }
+        for (Staged& file : open) {
+            // The data must be on the disk before the rename makes it the file.
+            int code = writes().fsync(file.fd) == 0 ? 0 : errno;
+            if (::close(file.fd) != 0 && code == 0)
+                code = errno;
+            if (code != 0) {
+                ::unlink(file.temporary.constData());
+                results[file.index] = writeError(files[file.index].path, code);
+                continue;
+            }
+            flushed.push_back(std::move(file));
+        }
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        return writeError(path, code);
+    std::vector<QByteArray> folders;
+    for (const Staged& file : flushed) {
+        if (::rename(file.temporary.constData(), file.target.constData()) != 0) {
+            const int code = errno;
+            ::unlink(file.temporary.constData());
+            results[file.index] = writeError(files[file.index].path, code);
+            continue;
+        }
+        const QByteArray folder = QFile::encodeName(QFileInfo(files[file.index].path).absolutePath());
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
     }
-    // And the rename itself.
-    syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
-    return Status::success();
+    // And the renames themselves, once a folder.
+    for (const QByteArray& folder : folders)
+        syncFolder(folder);
+    return results;
 }
 
 bool isTemporaryFileOf(const QString& name, const QString& target)

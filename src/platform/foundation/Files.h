@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 #include <sys/types.h>
 
 namespace platform::foundation {
@@ -22,6 +23,19 @@ enum class FileAccess { Private, Shared };
 // it was, the temporary file is removed, and the error names the path and the cause
 // (NSPOSIXErrorDomain, the errno).
 Status writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access = FileAccess::Private);
+
+// One file of a batch and the bytes that replace it.
+struct FileContent {
+    QString path;
+    QByteArray bytes;
+};
+// Replaces many files with the guarantee of writeFileAtomically but far fewer waits for
+// the disk: every temporary file is written, all are flushed together, then renamed, and
+// each folder is flushed once. A crash at any point leaves each file old or new, whole.
+// Each file stands alone: one that fails keeps its old content and its error, the rest
+// go on. One status per file, in order. A path must not appear twice.
+std::vector<Status> writeFilesAtomically(const std::vector<FileContent>& files,
+                                         FileAccess access = FileAccess::Private);
 
 // Whether `name` is a temporary file that writeFileAtomically makes for `target`.
 bool isTemporaryFileOf(const QString& name, const QString& target);

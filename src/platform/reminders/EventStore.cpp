@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileWatcher.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,15 +18,8 @@
 #include <QTimeZone>
 
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <set>
-#include <thread>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace platform::reminders {
 
@@ -67,13 +61,7 @@ struct EventStore::Impl {
     QString defaultCalendar;
     std::unique_ptr<AccessAuthority> authority;
     std::unique_ptr<foundation::WorkQueue> queue;
-    // The file watcher: one inotify descriptor read on a thread of its own.
-    int inotifyFd = -1;
-    int wakeFd = -1;
-    std::thread watcherThread;
-    std::mutex watchMutex; // guards the three below
-    std::map<int, QString> watches;   // descriptor -> folder
-    std::set<QString> watchedFolders;
+    std::mutex ownChangesMutex;
     std::multiset<QString> ownChanges; // paths our commits are changing, each expecting one event
     std::atomic<bool> gatherPending{false};
     std::atomic<int> access{0}; // 0 undecided, 1 granted, -1 refused
@@ -219,15 +207,15 @@ struct EventStore::Impl {
     // Follows every account folder and list folder, new ones included.
     void watch()
     {
-        if (inotifyFd < 0) {
-            inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-            wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-            if (inotifyFd < 0 || wakeFd < 0) {
-                SystemLog::write(QStringLiteral("Reminders: no file watcher; outside changes are seen on the next fetch"));
-                return;
-            }
-            watcherThread = std::thread([this] { watchLoop(); });
+        if (const Status started = watcher.start(); !started.ok()) {
+            SystemLog::write(QStringLiteral("Reminders: no file watcher; outside changes are seen on the next fetch"));
+            return;
         }
+        watchFolders();
+    }
+
+    void watchFolders()
+    {
         for (const SourceFolder& s : sources) {
             addWatch(s.path);
             for (const QString& name : QDir(s.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -238,102 +226,63 @@ struct EventStore::Impl {
 
     void addWatch(const QString& folder)
     {
-        std::lock_guard lock(watchMutex);
-        if (inotifyFd < 0 || watchedFolders.count(folder) || !QFileInfo(folder).isDir())
-            return;
-        const int wd = ::inotify_add_watch(inotifyFd, QFile::encodeName(folder).constData(),
-                                           IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-                                               | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
-        if (wd < 0)
-            return;
-        watches[wd] = folder;
-        watchedFolders.insert(folder);
+        using Change = foundation::FileWatcher::Change;
+        if (QFileInfo(folder).isDir())
+            (void)watcher.watch(folder, Change::Written | Change::Created | Change::Removed | Change::MovedOut
+                                            | Change::MovedIn);
     }
 
     // Our commit is about to change `path`: its one event is ours, not news.
     void expectOwnChange(const QString& path)
     {
-        std::lock_guard lock(watchMutex);
         // Only where an event will come: an entry never consumed would hide a later change.
-        if (inotifyFd >= 0 && watchedFolders.count(QFileInfo(path).path()))
-            ownChanges.insert(path);
+        if (!watcher.isWatching(QFileInfo(path).path()))
+            return;
+        std::lock_guard lock(ownChangesMutex);
+        ownChanges.insert(path);
     }
     void forgetOwnChange(const QString& path)
     {
-        std::lock_guard lock(watchMutex);
+        std::lock_guard lock(ownChangesMutex);
         if (auto it = ownChanges.find(path); it != ownChanges.end())
             ownChanges.erase(it);
     }
 
-    void watchLoop()
+    // On the watcher's thread.
+    void changesRead(const foundation::FileWatcher::Batch& batch)
     {
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            pollfd fds[2] = {{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR)
+        using Change = foundation::FileWatcher::Change;
+        bool news = batch.overflowed;
+        std::vector<QString> newFolders;
+        for (const foundation::FileWatcher::Event& event : batch.events) {
+            if (event.name.isEmpty())
+                continue; // a folder itself went: its parent's event tells
+            const QString path = event.folder + QLatin1Char('/') + event.name;
+            if (event.isFolder) {
+                if (!isSourceFolder(event.folder) || !isPlainName(event.name))
                     continue;
-                return;
+                // A list made with files in it at once: the folder's news covers them.
+                if (event.changes & (Change::Created | Change::MovedIn))
+                    newFolders.push_back(path);
+            } else if (!event.name.endsWith(QLatin1String(".ics")) && event.name != QLatin1String("displayname")) {
+                continue; // temporary files and the like; their rename is the news
             }
-            if (fds[1].revents)
-                return;
-            bool news = false, rescan = false;
-            std::vector<QString> newFolders;
-            for (;;) {
-                const ssize_t n = ::read(inotifyFd, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                for (ssize_t offset = 0; offset < n;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                    offset += ssize_t(sizeof(inotify_event) + event->len);
-                    if (event->mask & IN_Q_OVERFLOW) {
-                        news = rescan = true;
-                        continue;
-                    }
-                    std::lock_guard lock(watchMutex);
-                    const auto where = watches.find(event->wd);
-                    if (where == watches.end())
-                        continue;
-                    const QString folder = where->second;
-                    if (event->mask & IN_IGNORED) {
-                        watchedFolders.erase(folder);
-                        watches.erase(where);
-                        continue;
-                    }
-                    if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF))
-                        continue; // the parent's event tells
-                    const QString name = event->len ? QFile::decodeName(event->name) : QString();
-                    const QString path = folder + QLatin1Char('/') + name;
-                    if (event->mask & IN_ISDIR) {
-                        if (!isSourceFolder(folder) || !isPlainName(name))
-                            continue;
-                        // A list made with files in it at once: the folder's news covers them.
-                        if (event->mask & (IN_CREATE | IN_MOVED_TO))
-                            newFolders.push_back(path);
-                    } else if (!name.endsWith(QLatin1String(".ics")) && name != QLatin1String("displayname")) {
-                        continue; // temporary files and the like; their rename is the news
-                    }
-                    // A create counts too: a hard link (as vdirsyncer writes) brings nothing else.
-                    if (auto own = ownChanges.find(path); own != ownChanges.end()) {
-                        ownChanges.erase(own);
-                        continue;
-                    }
-                    news = true;
+            // A create counts too: a hard link (as vdirsyncer writes) brings nothing else.
+            {
+                std::lock_guard lock(ownChangesMutex);
+                if (auto own = ownChanges.find(path); own != ownChanges.end()) {
+                    ownChanges.erase(own);
+                    continue;
                 }
             }
-            for (const QString& folder : newFolders)
-                addWatch(folder);
-            if (rescan) {
-                for (const SourceFolder& s : sources) {
-                    addWatch(s.path);
-                    for (const QString& name : QDir(s.path).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                        if (isPlainName(name))
-                            addWatch(s.path + QLatin1Char('/') + name);
-                }
-            }
-            if (news && !gatherPending.exchange(true))
-                gatherChanges();
+            news = true;
         }
+        for (const QString& folder : newFolders)
+            addWatch(folder);
+        if (batch.overflowed)
+            watchFolders(); // events were dropped: lists made meanwhile are found again
+        if (news && !gatherPending.exchange(true))
+            gatherChanges();
     }
 
     // A burst is gathered for 100 ms and posted once.
@@ -357,44 +306,49 @@ struct EventStore::Impl {
         });
     }
 
-    void stopWatching()
-    {
-        if (watcherThread.joinable()) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] auto written = ::write(wakeFd, &one, sizeof one);
-            watcherThread.join();
-        }
-        if (inotifyFd >= 0)
-            ::close(inotifyFd);
-        if (wakeFd >= 0)
-            ::close(wakeFd);
-        inotifyFd = wakeFd = -1;
-    }
+    void stopWatching() { watcher.stop(); }
 
-    Status writeOne(const Pending& op)
+    // What a pending change does on disk, worked out from the files as they are now.
+    struct Planned {
+        enum class Kind { Nothing, Write, Remove } kind = Kind::Nothing;
+        QString path;
+        QByteArray bytes;
+        QString movedFrom; // a move's old file, removed once the new one is in place
+    };
+
+    // The file a pending change is about, and a move's old file (else empty).
+    std::pair<QString, QString> pathsOf(const Pending& op) const
     {
         const Reminder& r = op.reminder;
-        const bool movedFrom = r.origin && r.origin->calendarIdentifier != r.calendarIdentifier;
         if (op.remove) {
             const QString cal = r.origin ? r.origin->calendarIdentifier : r.calendarIdentifier;
             const QString name = r.origin ? r.origin->fileName : ics::fileNameForUid(r.uid);
-            const QString path = calendarPath(cal) + QLatin1Char('/') + name;
+            return {calendarPath(cal) + QLatin1Char('/') + name, QString()};
+        }
+        const bool movedFrom = r.origin && r.origin->calendarIdentifier != r.calendarIdentifier;
+        const QString name = (r.origin && !movedFrom) ? r.origin->fileName : ics::fileNameForUid(r.uid);
+        return {calendarPath(r.calendarIdentifier) + QLatin1Char('/') + name,
+                movedFrom ? calendarPath(r.origin->calendarIdentifier) + QLatin1Char('/') + r.origin->fileName
+                          : QString()};
+    }
+
+    Status plan(const Pending& op, Planned& out)
+    {
+        const Reminder& r = op.reminder;
+        const auto [path, old] = pathsOf(op);
+        out.path = path;
+        if (op.remove) {
             if (!QFileInfo::exists(path))
                 return Status::success(); // already gone
-            auto onDisk = readFile(cal, name);
+            const QString cal = r.origin ? r.origin->calendarIdentifier : r.calendarIdentifier;
+            auto onDisk = readFile(cal, QFileInfo(path).fileName());
             if (!onDisk || onDisk->uid != r.uid)
                 return Status::success(); // already gone, or not ours to delete
-            expectOwnChange(path);
-            if (!QFile::remove(path)) {
-                forgetOwnChange(path);
-                return error(RemoveFailed, QStringLiteral("The reminder could not be removed."), path);
-            }
+            out.kind = Planned::Kind::Remove;
             return Status::success();
         }
         if (!isPlainName(r.calendarIdentifier) || !QFileInfo(calendarPath(r.calendarIdentifier)).isDir())
             return error(NoSuchCalendar, QStringLiteral("The reminder's list does not exist."), r.calendarIdentifier);
-        const QString name = (r.origin && !movedFrom) ? r.origin->fileName : ics::fileNameForUid(r.uid);
-        const QString path = calendarPath(r.calendarIdentifier) + QLatin1Char('/') + name;
         // Our changes go onto what is on disk now, so what others changed since survives.
         std::optional<QByteArray> current;
         if (QFileInfo::exists(path)) {
@@ -407,24 +361,80 @@ struct EventStore::Impl {
                 return error(WriteFailed, QStringLiteral("The reminder's file is not one this program may write."), path);
             if (onDisk->uid != r.uid)
                 return error(WriteFailed, QStringLiteral("Another reminder holds the reminder's file name."), path);
-        } else if (r.origin && !movedFrom) {
+        } else if (r.origin && old.isEmpty()) {
             return error(WriteFailed, QStringLiteral("The reminder was deleted since it was read."), path);
         }
-        const QByteArray bytes = ics::serialize(r, QDateTime::currentDateTimeUtc(), current ? &*current : nullptr);
+        QByteArray bytes = ics::serialize(r, QDateTime::currentDateTimeUtc(), current ? &*current : nullptr);
         if (current && bytes == *current)
             return Status::success(); // nothing changed: nothing written, nothing for a sync tool to send
-        QString why;
-        expectOwnChange(path);
-        if (!writeAtomically(path, bytes, &why)) {
-            forgetOwnChange(path);
-            return error(WriteFailed, QStringLiteral("The reminder could not be saved."), why);
+        out.kind = Planned::Kind::Write;
+        out.bytes = std::move(bytes);
+        out.movedFrom = old;
+        return Status::success();
+    }
+
+    // The writes of a commit go to the disk together: one wait for all of them.
+    void writeBatch(std::vector<Planned>& batch, std::optional<Error>& first)
+    {
+        std::vector<foundation::FileContent> files;
+        files.reserve(batch.size());
+        for (Planned& p : batch) {
+            expectOwnChange(p.path);
+            files.push_back({p.path, std::move(p.bytes)});
         }
-        if (movedFrom) {
-            const QString old = calendarPath(r.origin->calendarIdentifier) + QLatin1Char('/') + r.origin->fileName;
-            expectOwnChange(old);
-            if (!QFile::remove(old))
-                forgetOwnChange(old);
+        const std::vector<Status> written = foundation::writeFilesAtomically(files, foundation::FileAccess::Shared);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!written[i].ok()) {
+                forgetOwnChange(batch[i].path);
+                if (!first)
+                    first = error(WriteFailed, QStringLiteral("The reminder could not be saved."),
+                                  written[i].error().failureReason);
+                continue;
+            }
+            if (const QString& old = batch[i].movedFrom; !old.isEmpty()) {
+                expectOwnChange(old);
+                if (!QFile::remove(old))
+                    forgetOwnChange(old);
+            }
         }
+        batch.clear();
+    }
+
+    Status commit(const std::vector<Pending>& work)
+    {
+        std::optional<Error> first;
+        std::vector<Planned> batch;
+        QSet<QString> batched; // the files the batch is changing
+        for (const Pending& op : work) {
+            // A change to a file still in the batch is worked out on what the batch wrote.
+            const auto [path, old] = pathsOf(op);
+            if (batched.contains(path) || (!old.isEmpty() && batched.contains(old))) {
+                writeBatch(batch, first);
+                batched.clear();
+            }
+            Planned p;
+            if (Status s = plan(op, p); !s) {
+                if (!first)
+                    first = s.error();
+                continue;
+            }
+            if (p.kind == Planned::Kind::Remove) {
+                expectOwnChange(p.path);
+                if (!QFile::remove(p.path)) {
+                    forgetOwnChange(p.path);
+                    if (!first)
+                        first = error(RemoveFailed, QStringLiteral("The reminder could not be removed."), p.path);
+                }
+            } else if (p.kind == Planned::Kind::Write) {
+                batched.insert(p.path);
+                if (!p.movedFrom.isEmpty())
+                    batched.insert(p.movedFrom);
+                batch.push_back(std::move(p));
+            }
+        }
+        writeBatch(batch, first);
+        if (first)
+            return *first;
         return Status::success();
     }
 
@@ -454,6 +464,8 @@ struct EventStore::Impl {
 
     std::mutex queueMutex; // guards `queue` against an answer arriving while the store goes
     std::weak_ptr<Impl> self;
+    // Reads on a thread of its own; last, so that it stops before what its handler uses goes.
+    foundation::FileWatcher watcher{[this](const foundation::FileWatcher::Batch& batch) { changesRead(batch); }};
 };
 
 EventStore::EventStore(Options options) : d(std::make_shared<Impl>())
@@ -739,15 +751,9 @@ Status EventStore::commit()
     }
     if (work.empty())
         return Status::success();
-    std::optional<Error> first;
-    for (const Impl::Pending& op : work) {
-        if (Status s = d->writeOne(op); !s && !first)
-            first = s.error();
-    }
+    const Status committed = d->commit(work);
     d->postChanged();
-    if (first)
-        return *first;
-    return Status::success();
+    return committed;
 }
 
 void EventStore::reset()

@@ -281,8 +281,11 @@ std::optional<graphics::Color> StatusItem::foregroundColor() const
         return std::nullopt;
     if (const auto color = m_bar.m_tray->foregroundColor())
         return graphics::Color::rgb(color->red / 255.0, color->green / 255.0, color->blue / 255.0, 1.0);
-    if (m_darkBackdrop.value_or(false))
-        return graphics::Color::rgb(0.94, 0.94, 0.94, 1.0);
+    // A bar whose background we read decides, whatever the program's theme: a dark
+    // theme's white glyph vanishes on a light bar as a light theme's black one on a dark bar.
+    if (m_darkBackdrop)
+        return *m_darkBackdrop ? graphics::Color::rgb(0.94, 0.94, 0.94, 1.0)
+                               : graphics::Color::system(graphics::SystemColor::Label).resolved(graphics::Appearance::Light);
     return std::nullopt;
 }
 

@@ -35,7 +35,13 @@ graphics::Size TextLine::measure(const AttributedString& text, const graphics::F
     if (text.isEmpty())
         return {0, font.lineHeight()};
     QTextLayout layout(text.string(), font.toQFont());
-    layout.setFormats(text.formats(font, graphics::Color::black()));
+    // Only fonts change the size: a text all in `font` needs no formats to be measured.
+    const auto& runs = text.runs();
+    const bool oneFont = std::all_of(runs.begin(), runs.end(), [&](const auto& run) {
+        return !run.attributes.font || *run.attributes.font == font;
+    });
+    if (!oneFont)
+        layout.setFormats(text.formats(font, graphics::Color::black()));
     layOut(layout);
     const QTextLine line = layout.lineAt(0);
     const auto paragraph = paragraphOf(text);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+
 #include <sys/stat.h>
 
 using namespace platform::foundation;
@@ -106,6 +109,155 @@ TEST_F(AtomicWrite, AMissingFolderIsAnErrorAndMakesNothing)
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().code, ENOENT);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+// A disk that fails the writes or the flush of one file, known by its temporary's name,
+// and counts the flushes of folders.
+class OneFileFails final : public FileWrites {
+public:
+    enum class Step { None, Write, Flush };
+    OneFileFails(QString name, Step step) : m_name(std::move(name)), m_step(step), m_previous(setFileWrites(this)) {}
+    ~OneFileFails() override { setFileWrites(m_previous); }
+    ssize_t write(int fd, const void* data, std::size_t size) override
+    {
+        if (m_step == Step::Write && isTheFile(fd)) {
+            errno = EIO;
+            return -1;
+        }
+        return FileWrites::write(fd, data, size);
+    }
+    int fsync(int fd) override
+    {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+            ++folderFlushes;
+        else
+            ++fileFlushes;
+        if (m_step == Step::Flush && isTheFile(fd)) {
+            errno = EIO;
+            return -1;
+        }
+        return FileWrites::fsync(fd);
+    }
+    std::atomic<int> folderFlushes{0};
+    std::atomic<int> fileFlushes{0};
+
+private:
+    bool isTheFile(int fd) const
+    {
+        const QString open = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd))).fileName();
+        return isTemporaryFileOf(open, m_name);
+    }
+    QString m_name;
+    Step m_step;
+    FileWrites* m_previous;
+};
+
+class AtomicBatch : public AtomicWrite {
+protected:
+    // Files "0.ics" … in the folder, each holding "old <n>"; the batch gives each "new <n>".
+    std::vector<FileContent> prepare(int count)
+    {
+        std::vector<FileContent> files;
+        for (int i = 0; i < count; ++i) {
+            const QString path = dir.filePath(QStringLiteral("%1.ics").arg(i));
+            writeRaw(path, "old " + QByteArray::number(i));
+            files.push_back({path, "new " + QByteArray::number(i) + QByteArray(40, 'x')});
+        }
+        return files;
+    }
+    QStringList names(int count) const
+    {
+        QStringList out;
+        for (int i = 0; i < count; ++i)
+            out << QStringLiteral("%1.ics").arg(i);
+        out.sort();
+        return out;
+    }
+    // Each file new where `written` says so, else old and its error naming it.
+    void expectOutcome(const std::vector<FileContent>& files, const std::vector<platform::Status>& results,
+                       const std::vector<bool>& written, int errorCode)
+    {
+        ASSERT_EQ(results.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "file " << i);
+            if (written[i]) {
+                EXPECT_TRUE(results[i].ok());
+                EXPECT_EQ(readAll(files[i].path), files[i].bytes);
+                continue;
+            }
+            ASSERT_FALSE(results[i].ok());
+            EXPECT_EQ(results[i].error().code, errorCode);
+            EXPECT_EQ(results[i].error().userInfo.value(QStringLiteral("path")).toString(), files[i].path);
+            EXPECT_EQ(readAll(files[i].path), "old " + QByteArray::number(int(i)));
+        }
+        QStringList sorted = entries();
+        sorted.sort();
+        EXPECT_EQ(sorted, names(int(files.size()))); // no temporary file left
+    }
+};
+
+// The disk fills part way through a batch: every file it could not take whole keeps its
+// old content and reports why; the ones before are written.
+TEST_F(AtomicBatch, ADiskThatFailsAfterAnyNumberOfBytesLeavesEachFileOldOrNewAndWhole)
+{
+    constexpr int kFiles = 3;
+    const std::size_t each = prepare(kFiles).front().bytes.size();
+    std::vector<std::size_t> limits;
+    for (std::size_t n = 0; n <= each * kFiles; n += 7)
+        limits.push_back(n);
+    limits.push_back(each);
+    limits.push_back(each * 2 - 1);
+    for (const std::size_t limit : limits) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit);
+        const std::vector<FileContent> files = prepare(kFiles);
+        FailingDevice device(limit);
+        const auto results = writeFilesAtomically(files, FileAccess::Shared);
+        std::vector<bool> written;
+        for (int i = 0; i < kFiles; ++i)
+            written.push_back(each * std::size_t(i + 1) <= limit);
+        expectOutcome(files, results, written, ENOSPC);
+    }
+    const std::vector<FileContent> files = prepare(kFiles);
+    FailingDevice flushFails(FailingDevice::unlimited, true);
+    expectOutcome(files, writeFilesAtomically(files), std::vector<bool>(kFiles, false), EIO);
+}
+
+// Whichever file fails, at whichever step, fails alone; the rest of the batch is written,
+// across the groups a large batch is written in.
+TEST_F(AtomicBatch, OneFileThatFailsFailsAloneAndEveryFolderIsFlushedOnce)
+{
+    constexpr int kFiles = 300;
+    for (const int failing : {0, 150, kFiles - 1}) {
+        for (const auto step : {OneFileFails::Step::Write, OneFileFails::Step::Flush}) {
+            SCOPED_TRACE(testing::Message() << "file " << failing << (step == OneFileFails::Step::Write ? " write" : " flush"));
+            const std::vector<FileContent> files = prepare(kFiles);
+            OneFileFails device(QStringLiteral("%1.ics").arg(failing), step);
+            const auto results = writeFilesAtomically(files, FileAccess::Shared);
+            std::vector<bool> written(kFiles, true);
+            written[std::size_t(failing)] = false;
+            expectOutcome(files, results, written, EIO);
+            EXPECT_EQ(device.folderFlushes, 1);
+            EXPECT_EQ(device.fileFlushes, step == OneFileFails::Step::Write ? kFiles - 1 : kFiles);
+        }
+    }
+
+    // A rename that fails (a folder where the file should be) fails that file alone; two
+    // folders are flushed once each.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub/blocked")));
+    const QString other = dir.filePath(QStringLiteral("sub/other"));
+    OneFileFails counting(QString(), OneFileFails::Step::None);
+    const auto results = writeFilesAtomically(
+        {{dir.filePath(QStringLiteral("a")), "a"}, {dir.filePath(QStringLiteral("sub/blocked")), "b"}, {other, "c"}});
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0].ok());
+    ASSERT_FALSE(results[1].ok());
+    EXPECT_EQ(results[1].error().code, EISDIR);
+    EXPECT_TRUE(results[2].ok());
+    EXPECT_EQ(readAll(other), "c");
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("sub/blocked"))).isDir());
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), QStringList{"other"});
+    EXPECT_EQ(counting.folderFlushes, 2);
 }
 
 TEST(TemporaryFileNames, OnlyTheWritersOwnPatternMatches)

@@ -3,6 +3,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
+#include "support/FailingDevice.h"
 #include "support/ManualClockFixture.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 
 using namespace platform;
 using namespace platform::reminders;
+using testsupport::FailingDevice;
 
 namespace {
 
@@ -348,6 +350,88 @@ TEST_F(EventStoreTest, FailuresAreReportedNotSwallowed)
     ASSERT_FALSE(s.ok());
     EXPECT_FALSE(s.error().localizedDescription.isEmpty());
     EXPECT_TRUE(store->reminderWithIdentifier(fine.uid));
+}
+
+// A commit's writes go to the disk as one batch. Wherever the disk fails, each file is
+// its old self byte for byte or the new one whole, the commit says it failed, and the
+// removal in the same commit is done.
+TEST_F(EventStoreTest, ACommitTheDiskFailsPartWayLeavesEachFileOldOrNewAndSaysSo)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    const QString dir = root() + "/" + list.identifier + "/";
+    constexpr int kEdited = 4;
+    struct Case {
+        std::size_t limit;
+        bool failFlush;
+        int newFiles; // -1: some prefix, as far as the bytes went
+    };
+    const std::vector<Case> cases = {
+        {0, false, 0}, {1, false, 0}, {350, false, -1}, {700, false, -1}, {1000, false, -1},
+        {FailingDevice::unlimited, true, 0},
+        {FailingDevice::unlimited, false, kEdited + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << (c.failFlush ? ", flush fails" : ""));
+        for (const QString& name : QDir(dir).entryList({"*.ics"}, QDir::Files))
+            QFile::remove(dir + name);
+        std::vector<Reminder> saved;
+        for (int i = 0; i <= kEdited; ++i) {
+            Reminder r = reminderIn(list, "old " + QString::number(i), DateComponents{1, 2026, 5, 1, 10, i, 0});
+            ASSERT_TRUE(store->saveReminder(r, true).ok());
+        }
+        auto fetched = fetch(*store, {{list.identifier}, {}, {}});
+        ASSERT_TRUE(fetched);
+        ASSERT_EQ(fetched->size(), std::size_t(kEdited + 1));
+        std::map<QString, QByteArray> old;
+        for (const Reminder& r : *fetched)
+            old[r.uid] = readAll(dir + r.origin->fileName);
+        const Reminder removed = fetched->back();
+        fetched->pop_back();
+        std::vector<Reminder> order; // the files in the commit's order
+        for (Reminder& r : *fetched) {
+            r.title = "new " + r.title;
+            ASSERT_TRUE(store->saveReminder(r, false).ok());
+            order.push_back(r);
+        }
+        Reminder added = reminderIn(list, "new one", DateComponents{1, 2026, 5, 2, 10, 0, 0});
+        ASSERT_TRUE(store->saveReminder(added, false).ok());
+        order.push_back(added);
+        ASSERT_TRUE(store->removeReminder(removed, false).ok());
+
+        Status committed = Status::success();
+        {
+            FailingDevice device(c.limit, c.failFlush);
+            committed = store->commit();
+        }
+        int newFiles = 0;
+        bool prefix = true;
+        for (const Reminder& r : order) {
+            const QString path = dir + ics::fileNameForUid(r.uid);
+            const QByteArray now = readAll(path);
+            if (old.count(r.uid) && now == old[r.uid]) {
+                prefix = false;
+                continue;
+            }
+            if (!old.count(r.uid) && !QFileInfo::exists(path)) {
+                prefix = false;
+                continue;
+            }
+            const auto onDisk = ics::parse(now);
+            ASSERT_TRUE(onDisk) << path.toStdString();
+            EXPECT_EQ(onDisk->title, r.title);
+            EXPECT_TRUE(prefix) << "written after one that failed: " << r.title.toStdString();
+            ++newFiles;
+        }
+        if (c.newFiles >= 0)
+            EXPECT_EQ(newFiles, c.newFiles);
+        EXPECT_EQ(committed.ok(), newFiles == int(order.size()));
+        if (!committed.ok())
+            EXPECT_FALSE(committed.error().failureReason.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir + removed.origin->fileName));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(".ics.").size(), 0) << "no temporary left";
+    }
 }
 
 TEST_F(EventStoreTest, MovingToAnotherListMovesTheFile)

@@ -325,7 +325,11 @@ TEST_F(DockedWindowTest, StandsOnTheBarsBackgroundInTheTraysColours)
     const auto light = platform::graphics::Color::rgb(0.94, 0.94, 0.94);
     const Case cases[] = {
         {"a black bar", false, std::nullopt, 0xff000000u, light, true},
-        {"a light bar: the theme's colour", false, std::nullopt, 0xffdcdad5u, std::nullopt, true},
+        // Also in a dark theme, whose own white glyph would vanish there.
+        {"a light bar: the light theme's label colour", false, std::nullopt, 0xffdcdad5u,
+         platform::graphics::Color::system(platform::graphics::SystemColor::Label)
+             .resolved(platform::graphics::Appearance::Light),
+         true},
         {"the tray's colour wins", false, platform::x11::RgbColor{255, 0, 0}, 0xff000000u,
          platform::graphics::Color::rgb(1, 0, 0), true},
         {"an alpha visual: transparent, the tray's colour", true, platform::x11::RgbColor{238, 238, 238}, 0xff353535u,
@@ -353,7 +357,7 @@ TEST_F(DockedWindowTest, StandsOnTheBarsBackgroundInTheTraysColours)
             EXPECT_EQ(docked.backdrop().pixel(3, 3), c.bar);
         }
         if (!c.trayColour && c.glyph)
-            EXPECT_EQ(changes, 1) << "a dark bar changes the glyph's colour once";
+            EXPECT_EQ(changes, 1) << "a bar read changes the glyph's colour once";
         item->setWindow(nullptr);
         tray->setBackground({});
         tray->setForegroundColor(std::nullopt);
