@@ -136,6 +136,9 @@ std::optional<Color> StatusItemViewManager::trayTextColor() const
 
 double StatusItemViewManager::measuredWidth(const AttributedString& text)
 {
+    // Nothing to measure: the font stays unloaded while the item shows only its icon.
+    if (text.isEmpty())
+        return 0;
     const double uncut = platform::ui::TextLine::measure(text, Font::menuBar()).width;
     // Grow while the line would be cut horizontally; the height never counts, so a
     // thin tray cannot keep this going.

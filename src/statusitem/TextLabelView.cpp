@@ -9,6 +9,10 @@ TextLabelView::TextLabelView(const Rect& frame) : View(frame), m_intrinsicSize(m
 
 Size TextLabelView::measure() const
 {
+    // Empty, the label asks for no height: the views around it decide, and the fonts stay
+    // unloaded while nothing is written (the tray's countdown field until a timer runs).
+    if (m_text.isEmpty())
+        return {0, platform::ui::noIntrinsicMetric};
     const Size s = platform::ui::TextLine::measure(m_text, m_font);
     return {std::ceil(s.width), std::ceil(s.height)};
 }

@@ -9,8 +9,10 @@
 #include "platform/ui/Window.h"
 #include "support/ManualClockFixture.h"
 
+#include <QFile>
 #include <QImage>
 
+#include <cstdlib>
 #include <vector>
 
 using platform::graphics::Point;
@@ -247,6 +249,38 @@ TEST_F(StatusItemViewTest, GlyphTakesTheTraysColour)
     item->setWindow(nullptr);
 }
 
+// Whether this process opened the font database (fontconfig's caches) or a font file.
+bool fontsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return true;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        for (const char* mark : {".cache-", ".ttf", ".otf", ".ttc", ".pfb", ".pcf"})
+            if (line.contains(mark))
+                return true;
+    return false;
+}
+
+// Until a timer runs the item shows its icon alone and writes nothing, so it leaves the
+// fonts unloaded: they are a good part of what the program would hold at rest. Each case
+// runs in a fresh process, since an earlier test may have loaded them.
+TEST(StatusItemFontsTest, AnIconAloneLoadsNoFont)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto layOutAndDraw = [](const QString& title) {
+        StatusItemViewManager container;
+        container.setTitle(title);
+        container.setShowTitle(true);
+        container.setFrameSize(container.fittingSize()); // as the status item sizes it
+        container.layoutSubtreeIfNeeded();
+        const QImage image = container.renderToImage(1.0);
+        std::_Exit(image.isNull() ? 2 : fontsLoaded() ? 1 : 0);
+    };
+    EXPECT_EXIT(layOutAndDraw(QString()), testing::ExitedWithCode(0), "") << "the icon alone loaded the fonts";
+    EXPECT_EXIT(layOutAndDraw(QStringLiteral("5m")), testing::ExitedWithCode(1), "") << "a countdown is written";
+}
+
 TEST(StatusItemMeasureTest, MeasuringEndsForAnyText)
 {
     for (const QString& s : {QString(), QStringLiteral("0"), QStringLiteral("23h 59m"), QString(200, QLatin1Char('8'))}) {
@@ -333,6 +367,8 @@ TEST_F(StatusItemViewTest, ALabelRelaysOutOnlyWhenItsTextChangesSize)
                              item.attributedCountdownText(QStringLiteral("1h 10m")),
                              item.attributedCountdownText(QStringLiteral("59s")), platform::ui::AttributedString()}) {
         const auto ceiled = [&](const platform::ui::AttributedString& t) {
+            if (t.isEmpty()) // asks for no height, so no font is loaded for it
+                return platform::graphics::Size(0, platform::ui::noIntrinsicMetric);
             const auto s = platform::ui::TextLine::measure(t, field.font());
             return platform::graphics::Size(std::ceil(s.width), std::ceil(s.height));
         };

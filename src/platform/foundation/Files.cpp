@@ -1,5 +1,7 @@
 #include "platform/foundation/Files.h"
 
+#include "platform/foundation/WorkQueue.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -120,23 +122,41 @@ struct Staged {
     int fd = -1;
 };
 
-mode_t modeFor(const QByteArray& target, FileAccess access)
+// The mode a new shared file gets. Read from the kernel where it tells: setting the
+// umask to read it would change it for every thread meanwhile.
+mode_t newSharedFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return 0666 & ~mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+mode_t modeFor(const QByteArray& target, FileAccess access, mode_t newShared)
 {
     if (access != FileAccess::Shared)
         return 0600;
     struct stat existing {};
     if (::stat(target.constData(), &existing) == 0)
         return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return newShared;
 }
 
 // Makes the temporary file beside the target and writes `bytes` into it; 0, or the errno
 // with nothing left behind.
-int stage(Staged& file, const QByteArray& bytes, FileAccess access)
+int stage(Staged& file, const QByteArray& bytes, FileAccess access, mode_t newShared)
 {
-    const mode_t mode = modeFor(file.target, access);
+    const mode_t mode = modeFor(file.target, access, newShared);
     file.fd = makeTemporary(file.target, mode, file.temporary);
     if (file.fd < 0)
         return errno;
@@ -172,52 +192,70 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes, FileAcc
 
 std::vector<Status> writeFilesAtomically(const std::vector<FileContent>& files, FileAccess access)
 {
+    const int count = int(files.size());
     std::vector<Status> results(files.size(), Status::success());
+    std::vector<QByteArray> temporaries(files.size()); // empty: failed, nothing to rename
+    // Making, renaming and flushing files is the kernel's work, which several threads
+    // share well; a few files are not worth the threads.
+    constexpr int kFilesPerThread = 32;
+    constexpr int kMostThreads = 4;
     // Few enough open at once to stay far below the descriptor limit.
-    constexpr std::size_t kOpenAtOnce = 128;
-    std::vector<Staged> flushed; // on the disk, waiting for their rename
-    flushed.reserve(files.size());
-    for (std::size_t first = 0; first < files.size(); first += kOpenAtOnce) {
+    constexpr int kOpenAtOnce = 128 / kMostThreads;
+    const int threads = std::clamp(count / kFilesPerThread, 1, kMostThreads);
+    const mode_t newShared = access == FileAccess::Shared ? newSharedFileMode() : 0600;
+    concurrentPerform(threads, [&](int first) {
         std::vector<Staged> open;
-        for (std::size_t i = first; i < std::min(files.size(), first + kOpenAtOnce); ++i) {
-            Staged file;
-            file.index = i;
-            file.target = QFile::encodeName(files[i].path);
-            if (const int code = stage(file, files[i].bytes, access); code != 0) {
-                results[i] = writeError(files[i].path, code);
-                continue;
+        for (int group = first; group < count; group += threads * kOpenAtOnce) {
+            open.clear();
+            for (int i = group; i < std::min(count, group + threads * kOpenAtOnce); i += threads) {
+                Staged file;
+                file.index = std::size_t(i);
+                file.target = QFile::encodeName(files[file.index].path);
+                if (const int code = stage(file, files[file.index].bytes, access, newShared); code != 0) {
+                    results[file.index] = writeError(files[file.index].path, code);
+                    continue;
+                }
+                // Every file's write-back starts before the first wait, so the flushes
+                // below mostly find their data on the disk already.
+                ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                open.push_back(std::move(file));
             }
-            // Every file's write-back starts before the first wait, so the flushes
-            // below mostly find their data on the disk already.
-            ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            open.push_back(std::move(file));
-        }
-        for (Staged& file : open) {
-            // The data must be on the disk before the rename makes it the file.
-            int code = writes().fsync(file.fd) == 0 ? 0 : errno;
-            if (::close(file.fd) != 0 && code == 0)
-                code = errno;
-            if (code != 0) {
-                ::unlink(file.temporary.constData());
-                results[file.index] = writeError(files[file.index].path, code);
-                continue;
+            for (Staged& file : open) {
+                // The data must be on the disk before the rename makes it the file.
+                int code = writes().fsync(file.fd) == 0 ? 0 : errno;
+                if (::close(file.fd) != 0 && code == 0)
+                    code = errno;
+                if (code != 0) {
+                    ::unlink(file.temporary.constData());
+                    results[file.index] = writeError(files[file.index].path, code);
+                    continue;
+                }
+                temporaries[file.index] = std::move(file.temporary);
             }
-            flushed.push_back(std::move(file));
         }
-    }
+    });
+    // Every file is on the disk before the first becomes the file.
+    concurrentPerform(threads, [&](int first) {
+        for (int i = first; i < count; i += threads) {
+            const QByteArray& temporary = temporaries[std::size_t(i)];
+            if (temporary.isEmpty())
+                continue;
+            if (::rename(temporary.constData(), QFile::encodeName(files[std::size_t(i)].path).constData()) != 0) {
+                const int code = errno;
+                ::unlink(temporary.constData());
+                results[std::size_t(i)] = writeError(files[std::size_t(i)].path, code);
+            }
+        }
+    });
+    // And the renames themselves, once a folder.
     std::vector<QByteArray> folders;
-    for (const Staged& file : flushed) {
-        if (::rename(file.temporary.constData(), file.target.constData()) != 0) {
-            const int code = errno;
-            ::unlink(file.temporary.constData());
-            results[file.index] = writeError(files[file.index].path, code);
+    for (int i = 0; i < count; ++i) {
+        if (temporaries[std::size_t(i)].isEmpty() || !results[std::size_t(i)].ok())
             continue;
-        }
-        const QByteArray folder = QFile::encodeName(QFileInfo(files[file.index].path).absolutePath());
+        const QByteArray folder = QFile::encodeName(QFileInfo(files[std::size_t(i)].path).absolutePath());
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
     }
-    // And the renames themselves, once a folder.
     for (const QByteArray& folder : folders)
         syncFolder(folder);
     return results;

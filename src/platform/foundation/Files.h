@@ -41,7 +41,7 @@ std::vector<Status> writeFilesAtomically(const std::vector<FileContent>& files,
 bool isTemporaryFileOf(const QString& name, const QString& target);
 
 // The calls through which the atomic writer reaches the disk; tests install a device
-// that fails.
+// that fails. A large batch calls it from several threads at once.
 class FileWrites {
 public:
     virtual ~FileWrites() = default;

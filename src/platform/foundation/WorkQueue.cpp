@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -136,6 +137,25 @@ void DispatchGroup::notify(std::function<void()> fn)
         }
     }
     MainQueue::async(std::move(fn));
+}
+
+void concurrentPerform(int iterations, const std::function<void(int)>& body)
+{
+    std::vector<std::thread> helpers;
+    int started = 1;
+    for (; started < iterations; ++started) {
+        try {
+            helpers.emplace_back(body, started);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    for (int i = started; i < iterations; ++i)
+        body(i);
+    if (iterations > 0)
+        body(0);
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 } // namespace platform::foundation

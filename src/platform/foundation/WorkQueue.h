@@ -22,6 +22,11 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// Runs body(0) … body(iterations - 1) side by side, each on a thread of its own (the
+// caller's among them), and returns when all have. Without threads to be had, the
+// caller runs the rest itself.
+void concurrentPerform(int iterations, const std::function<void(int)>& body);
+
 // Counts work in flight. An extra leave() is harmless; the count never goes negative.
 class DispatchGroup {
 public:

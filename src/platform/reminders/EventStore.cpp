@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -143,14 +144,24 @@ struct EventStore::Impl {
 
     std::vector<Reminder> readCalendar(const QString& calendar)
     {
-        std::vector<Reminder> out;
         const QString folder = calendarPath(calendar);
         const QStringList files = QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
-        out.reserve(std::size_t(files.size()));
-        for (const QString& name : files) {
-            if (auto r = readAt(calendar, folder + QLatin1Char('/') + name, name))
+        const int count = int(files.size());
+        std::vector<std::optional<Reminder>> read(std::size_t(files.size()));
+        // Opening and parsing the files is nearly all of a fetch: a long list is shared
+        // out among a few threads, each taking every n-th file.
+        constexpr int kFilesPerThread = 64;
+        constexpr int kMostThreads = 4;
+        const int threads = std::clamp(count / kFilesPerThread, 1, kMostThreads);
+        foundation::concurrentPerform(threads, [&](int first) {
+            for (int i = first; i < count; i += threads)
+                read[std::size_t(i)] = readAt(calendar, folder + QLatin1Char('/') + files[i], files[i]);
+        });
+        std::vector<Reminder> out;
+        out.reserve(read.size());
+        for (std::optional<Reminder>& r : read)
+            if (r)
                 out.push_back(std::move(*r));
-        }
         return out;
     }
 
@@ -356,11 +367,16 @@ struct EventStore::Impl {
             if (!file.open(QIODevice::ReadOnly))
                 return error(WriteFailed, QStringLiteral("The reminder could not be saved."), file.errorString());
             current = file.readAll();
-            const auto onDisk = ics::parse(*current);
-            if (!onDisk)
-                return error(WriteFailed, QStringLiteral("The reminder's file is not one this program may write."), path);
-            if (onDisk->uid != r.uid)
-                return error(WriteFailed, QStringLiteral("Another reminder holds the reminder's file name."), path);
+            // The file as it was read was one we may write, with this UID: only a changed
+            // one needs looking at again.
+            const bool asRead = r.origin && old.isEmpty() && !r.origin->text.isEmpty() && *current == r.origin->text;
+            if (!asRead) {
+                const auto onDisk = ics::parse(*current);
+                if (!onDisk)
+                    return error(WriteFailed, QStringLiteral("The reminder's file is not one this program may write."), path);
+                if (onDisk->uid != r.uid)
+                    return error(WriteFailed, QStringLiteral("Another reminder holds the reminder's file name."), path);
+            }
         } else if (r.origin && old.isEmpty()) {
             return error(WriteFailed, QStringLiteral("The reminder was deleted since it was read."), path);
         }
@@ -402,22 +418,50 @@ struct EventStore::Impl {
 
     Status commit(const std::vector<Pending>& work)
     {
+        const int count = int(work.size());
+        std::vector<Planned> plans(work.size());
+        std::vector<Status> planned(work.size(), Status::success());
+        // Working a change out only reads the disk: when no two changes touch one file (a
+        // store copy, completing them all) a few threads share that work.
+        bool distinct = true;
+        {
+            QSet<QString> touched;
+            for (const Pending& op : work) {
+                const auto [path, old] = pathsOf(op);
+                distinct = distinct && !touched.contains(path) && (old.isEmpty() || !touched.contains(old));
+                touched.insert(path);
+                if (!old.isEmpty())
+                    touched.insert(old);
+            }
+        }
+        constexpr int kChangesPerThread = 32;
+        constexpr int kMostThreads = 4;
+        const int threads = distinct ? std::clamp(count / kChangesPerThread, 1, kMostThreads) : 1;
+        if (distinct) {
+            foundation::concurrentPerform(threads, [&](int firstIndex) {
+                for (int i = firstIndex; i < count; i += threads)
+                    planned[std::size_t(i)] = plan(work[std::size_t(i)], plans[std::size_t(i)]);
+            });
+        }
         std::optional<Error> first;
         std::vector<Planned> batch;
         QSet<QString> batched; // the files the batch is changing
-        for (const Pending& op : work) {
-            // A change to a file still in the batch is worked out on what the batch wrote.
-            const auto [path, old] = pathsOf(op);
-            if (batched.contains(path) || (!old.isEmpty() && batched.contains(old))) {
-                writeBatch(batch, first);
-                batched.clear();
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            if (!distinct) {
+                // A change to a file still in the batch is worked out on what the batch wrote.
+                const auto [path, old] = pathsOf(work[i]);
+                if (batched.contains(path) || (!old.isEmpty() && batched.contains(old))) {
+                    writeBatch(batch, first);
+                    batched.clear();
+                }
+                planned[i] = plan(work[i], plans[i]);
             }
-            Planned p;
-            if (Status s = plan(op, p); !s) {
+            if (!planned[i].ok()) {
                 if (!first)
-                    first = s.error();
+                    first = planned[i].error();
                 continue;
             }
+            Planned& p = plans[i];
             if (p.kind == Planned::Kind::Remove) {
                 expectOwnChange(p.path);
                 if (!QFile::remove(p.path)) {

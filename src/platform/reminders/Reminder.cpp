@@ -1,6 +1,7 @@
 #include "platform/reminders/Reminder.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace platform::reminders {
 
@@ -40,9 +42,11 @@ using ComponentPtr = std::unique_ptr<icalcomponent, ComponentFree>;
 
 void quietErrors()
 {
-    // A damaged file must never abort the program.
+    // A damaged file must never abort the program. The UTC zone libical makes on first
+    // use is made here, once, before threads parse side by side.
     static const bool once = [] {
         icalerror_set_errors_are_fatal(0);
+        icaltimezone_get_utc_timezone();
         return true;
     }();
     (void)once;
@@ -205,9 +209,23 @@ QByteArray escapeText(const QString& value)
     return out;
 }
 
+// libical's zone tables are reached under this lock only: commits work files out side by side.
+std::mutex& zoneMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 bool hasDefinition(const QString& zone)
 {
-    return zone == QLatin1String("UTC") || icaltimezone_get_builtin_timezone(zone.toUtf8().constData());
+    if (zone == QLatin1String("UTC"))
+        return true;
+    static QHash<QString, bool> known;
+    std::lock_guard lock(zoneMutex());
+    auto found = known.find(zone);
+    if (found == known.end())
+        found = known.insert(zone, icaltimezone_get_builtin_timezone(zone.toUtf8().constData()) != nullptr);
+    return found.value();
 }
 
 // A date line: date only, UTC, zoned or floating. A zone we cannot define is written floating.
@@ -228,7 +246,7 @@ QByteArray dateLine(const char* name, const DateComponents& c, const QString& zo
 }
 
 // The zone's definition as content lines, named by the plain id we write on the dates.
-QList<QByteArray> zoneDefinition(const QString& zone)
+QList<QByteArray> makeZoneDefinition(const QString& zone)
 {
     icaltimezone* tz = icaltimezone_get_builtin_timezone(zone.toUtf8().constData());
     icalcomponent* def = tz ? icaltimezone_get_component(tz) : nullptr;
@@ -248,6 +266,17 @@ QList<QByteArray> zoneDefinition(const QString& zone)
         if (!l.unfolded.isEmpty())
             result << l.unfolded;
     return result;
+}
+
+// Made once a zone: a store copy writes the same definition into a thousand files.
+QList<QByteArray> zoneDefinition(const QString& zone)
+{
+    static QHash<QString, QList<QByteArray>> made;
+    std::lock_guard lock(zoneMutex());
+    auto found = made.find(zone);
+    if (found == made.end())
+        found = made.insert(zone, makeZoneDefinition(zone));
+    return found.value();
 }
 
 void ensureZoneDefinition(ContentLines& doc, const QString& zone)
@@ -443,7 +472,8 @@ QByteArray serialize(const Reminder& r, const QDateTime& now, const QByteArray* 
         if (const auto existing = doc.todoProperties(name); !existing.empty())
             params = ContentLines::paramsOf(doc.lines()[size_t(existing.front())].unfolded);
         // Parameters are kept only when well formed, or the new line would not read.
-        static const QRegularExpression wellFormed(
+        // One a thread: commits work files out side by side.
+        thread_local const QRegularExpression wellFormed(
             QStringLiteral(R"(^(;[A-Za-z0-9-]+=("[^"]*"|[^;:",]*)(,("[^"]*"|[^;:",]*))*)*$)"));
         if (!wellFormed.match(QString::fromUtf8(params)).hasMatch())
             params.clear();
@@ -544,7 +574,7 @@ QByteArray serialize(const Reminder& r, const QDateTime& now, const QByteArray* 
 
 QString fileNameForUid(const QString& uid)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@+=-][A-Za-z0-9_.@+=-]{0,150}$"));
+    thread_local const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@+=-][A-Za-z0-9_.@+=-]{0,150}$"));
     if (plain.match(uid).hasMatch())
         return uid + QStringLiteral(".ics");
     const QByteArray hash = QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex();

@@ -144,8 +144,10 @@ bool CrashReports::start()
     g_version[version.size()] = '\0';
 
     // backtrace() loads its unwinder on first use; do that now, not inside the handler.
-    void* warmUp[2];
-    ::backtrace(warmUp, 2);
+    // Asked for no frames, it loads the unwinder and walks nothing, so the unwind tables
+    // of the program and its libraries stay unread until a crash needs them.
+    void* warmUp[1];
+    ::backtrace(warmUp, 0);
 
     stack_t altStack {};
     altStack.ss_sp = g_altStack;

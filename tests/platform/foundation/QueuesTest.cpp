@@ -4,10 +4,13 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <numeric>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -87,6 +90,35 @@ TEST(WorkQueue, RunsJobsInOrderOnItsOwnThreadAndFinishesThemWhenDestroyed)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
     EXPECT_TRUE(onWorker);
+}
+
+// Each index runs once, side by side: every one waits until all have started, which
+// only threads of their own can do. The caller is one of them.
+TEST(ConcurrentPerform, RunsEachIndexOnceAllAtOnceTheCallerAmongThem)
+{
+    for (const int iterations : {0, 1, 4}) {
+        std::mutex mutex;
+        std::vector<int> ran;
+        std::set<std::thread::id> threads;
+        std::atomic<int> started{0};
+        concurrentPerform(iterations, [&](int i) {
+            ++started;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (started < iterations && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            std::lock_guard lock(mutex);
+            ran.push_back(i);
+            threads.insert(std::this_thread::get_id());
+        });
+        std::sort(ran.begin(), ran.end());
+        std::vector<int> expected(static_cast<std::size_t>(iterations));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(ran, expected) << iterations;
+        EXPECT_EQ(threads.size(), std::size_t(iterations));
+        if (iterations > 0) {
+            EXPECT_TRUE(threads.count(std::this_thread::get_id()));
+        }
+    }
 }
 
 TEST_F(Queues, GroupNotifiesOnTheMainQueueAtZeroAndIgnoresExtraLeaves)

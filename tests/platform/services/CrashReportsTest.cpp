@@ -60,6 +60,7 @@ TEST(CrashReports, CrashIsLoggedLocallyAndTheProcessStillDiesOfItsSignal)
     EXPECT_EQ(crashChild(SIGSEGV, token), SIGSEGV);
     QByteArray log = readLog();
     EXPECT_TRUE(log.contains("crash: SIGSEGV (signal 11)")) << log.constData();
+    EXPECT_GE(log.count("[0x"), 3) << "the report carries the stack: " << log.constData();
     EXPECT_FALSE(log.contains(token.toLatin1()));
 
     // A second crash appends; the first report stays.
