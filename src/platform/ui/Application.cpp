@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/SystemLog.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -94,16 +95,55 @@ void Application::notifyWillTerminate()
 
 void Application::activateIgnoringOtherApps()
 {
-    if (Window* key = Window::keyWindow()) {
-        key->makeKeyAndOrderFront();
+    Window* target = Window::keyWindow();
+    if (!target) {
+        const auto all = Window::allWindows();
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [](Window* w) { return w->isVisible() && w->canBecomeKeyWindow(); });
+        target = found != all.end() ? *found : nullptr;
+    }
+    if (!target)
         return;
-    }
-    for (Window* w : Window::allWindows()) {
-        if (w->isVisible() && w->canBecomeKeyWindow()) {
-            w->makeKeyAndOrderFront();
-            return;
-        }
-    }
+    // Qt's request carries the time of the last input, so the window manager can tell a
+    // user's request from a stolen focus.
+    target->makeKeyAndOrderFront();
+    dropActivationCheck();
+    // Refused is the keyboard staying with another program; while one of our windows,
+    // menus or alerts has it, the application is active whichever window that is.
+    if (QGuiApplication::focusWindow())
+        return;
+    // The window manager says yes only by giving us the keyboard; no answer in time is a no.
+    m_activating = target;
+    m_activationCheck = foundation::ScheduledTask::after(activationBound, [this] {
+        m_activationCheck.clear();
+        checkActivation();
+    });
+}
+
+void Application::checkActivation()
+{
+    Window* window = m_activating.get();
+    m_activating.reset();
+    if (!window || !window->isVisible() || QGuiApplication::focusWindow())
+        return;
+    QString name = window->title();
+    if (name.isEmpty())
+        name = window->identifier();
+    if (name.isEmpty())
+        name = QStringLiteral("untitled");
+    foundation::SystemLog::write(QStringLiteral("window: the desktop refused to activate “%1”").arg(name));
+}
+
+void Application::dropActivationCheck()
+{
+    m_activationCheck.cancel();
+    m_activating.reset();
+}
+
+void Application::focusMoved(QWindow* focus)
+{
+    if (focus && m_activationCheck.isScheduled())
+        dropActivationCheck();
 }
 
 void Application::hide()
@@ -160,11 +200,23 @@ void Application::windowCreated(WindowToken)
     if (!app)
         return;
     m_watchingFocus = true;
-    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) { Window::focusMovedTo(focus); });
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [this](QWindow* focus) {
+        focusMoved(focus);
+        Window::focusMovedTo(focus);
+    });
+}
+
+void Application::windowOrderedOut(WindowToken, Window* window)
+{
+    if (m_activating == window)
+        dropActivationCheck();
 }
 
 void Application::windowDestroyed(WindowToken, Window* window)
 {
+    // Its handle reads empty already: a pending check is for a window that went.
+    if (m_activationCheck.isScheduled() && !m_activating)
+        dropActivationCheck();
     std::erase(m_hiddenWindows, window);
     std::erase(m_excluded, window);
     // A window that goes while handling an event takes that event with it.

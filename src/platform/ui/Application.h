@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Weak.h"
 #include "platform/ui/Events.h"
 #include "platform/ui/View.h"
 
 #include <memory>
+
+class QWindow;
 
 namespace platform::ui {
 
@@ -39,7 +43,10 @@ public:
 
     bool isActive() const { return m_active; }
     // Asks the window manager to activate our key or frontmost window; it may refuse.
+    // A refusal (no window of ours has the keyboard within `activationBound` seconds) is
+    // logged once, naming the window; closing or destroying the window first drops the check.
     void activateIgnoringOtherApps();
+    static constexpr double activationBound = 1.0;
     // Orders out every visible window but those that opt out (the status item), and
     // brings them back.
     void hide();
@@ -63,9 +70,14 @@ public:
     void setCurrentEvent(WindowToken, const MouseEvent* event) { m_currentEvent = event; }
     void windowCreated(WindowToken);
     void windowDestroyed(WindowToken, Window* window);
+    void windowOrderedOut(WindowToken, Window* window);
 
 private:
     Application() = default;
+    void focusMoved(QWindow* focus);
+    void checkActivation();
+    void dropActivationCheck();
+
     ApplicationDelegate* m_delegate = nullptr;
     const MouseEvent* m_currentEvent = nullptr;
     std::vector<Window*> m_hiddenWindows;
@@ -76,6 +88,8 @@ private:
     bool m_terminateNotified = false;
     bool m_watchingFocus = false;
     int m_exitStatus = 0;
+    foundation::WeakRef<Window> m_activating;
+    foundation::ScheduledTask m_activationCheck;
 };
 
 } // namespace platform::ui

@@ -646,6 +646,7 @@ void Window::orderOut()
 {
     if (!m_visible)
         return;
+    Application::shared().windowOrderedOut(Application::WindowToken(), this);
     if (isKeyWindow()) {
         keyWindowRef().reset();
         resignKey();

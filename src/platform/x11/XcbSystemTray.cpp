@@ -140,6 +140,10 @@ public:
         xcb_connection_t* c = connection();
         if (!c || !hasManager())
             return std::nullopt;
+        // Read once per manager and again when it changes them (a property notify): the
+        // countdown asks every second, and a round trip each time is two more wake-ups.
+        if (m_colorsOf == m_manager)
+            return m_colors;
         auto* reply = xcb_get_property_reply(
             c, xcb_get_property(c, 0, m_manager, atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 0, 12), nullptr);
         std::optional<RgbColor> color;
@@ -149,6 +153,8 @@ public:
             color = RgbColor{int((v[0] & 0xffff) >> 8), int((v[1] & 0xffff) >> 8), int((v[2] & 0xffff) >> 8)};
         }
         std::free(reply);
+        m_colors = color;
+        m_colorsOf = m_manager;
         return color;
     }
 
@@ -243,6 +249,7 @@ private:
         xcb_connection_t* c = connection();
         if (!c)
             return;
+        m_colorsOf = XCB_WINDOW_NONE; // a new manager's colours are read afresh
         auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr);
         m_manager = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
         std::free(reply);
@@ -335,8 +342,11 @@ private:
         case XCB_PROPERTY_NOTIFY: {
             const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
             if (property.window == m_manager && m_manager != XCB_WINDOW_NONE
-                && property.atom == atom("_NET_SYSTEM_TRAY_COLORS") && onBackgroundChanged)
-                onBackgroundChanged();
+                && property.atom == atom("_NET_SYSTEM_TRAY_COLORS")) {
+                m_colorsOf = XCB_WINDOW_NONE;
+                if (onBackgroundChanged)
+                    onBackgroundChanged();
+            }
             break;
         }
         case XCB_REPARENT_NOTIFY: {
@@ -352,6 +362,9 @@ private:
 
     xcb_atom_t m_selection = XCB_ATOM_NONE;
     xcb_window_t m_manager = XCB_WINDOW_NONE;
+    // The manager whose colours m_colors holds.
+    mutable xcb_window_t m_colorsOf = XCB_WINDOW_NONE;
+    mutable std::optional<RgbColor> m_colors;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     PixelSize m_wanted;
     std::shared_ptr<void> m_listener;

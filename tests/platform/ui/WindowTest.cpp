@@ -1,4 +1,5 @@
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -419,6 +420,59 @@ TEST_F(WindowTest, KeyStateMakesTheApplicationActive)
 }
 
 } // namespace
+
+TEST_F(WindowTest, AnActivationTheDesktopDoesNotAnswerIsLoggedOnce)
+{
+    std::vector<QString> lines;
+    const auto previous = platform::foundation::SystemLog::setSink([&](const QString& line) { lines.push_back(line); });
+    window->setTitle(QStringLiteral("Timers"));
+    enum class Then { FocusArrives, NoAnswer, Closed, Destroyed };
+    for (const Then then : {Then::FocusArrives, Then::NoAnswer, Then::Closed, Then::Destroyed}) {
+        SCOPED_TRACE(int(then));
+        lines.clear();
+        if (!window) {
+            window = std::make_unique<Window>(Rect(100, 100, 200, 100), WindowStyle::titled);
+            window->setTitle(QStringLiteral("Timers"));
+        }
+        window->orderFront();
+        QCoreApplication::processEvents();
+        {
+            // Another program had the keyboard last: none of our windows has it when we ask.
+            QWindow elsewhere;
+            elsewhere.resize(10, 10);
+            elsewhere.show();
+            elsewhere.requestActivate();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+
+        Application::shared().activateIgnoringOtherApps();
+        switch (then) {
+        case Then::FocusArrives:
+            QCoreApplication::processEvents(); // the offscreen desktop grants it
+            EXPECT_EQ(QGuiApplication::focusWindow(), window->qtWindow());
+            EXPECT_EQ(clock.pendingTaskCount(), 0u) << "the check goes once the answer came";
+            break;
+        case Then::NoAnswer: break; // no events handled: the keyboard never comes
+        case Then::Closed: window->close(); break;
+        case Then::Destroyed: window.reset(); break;
+        }
+        if (then != Then::NoAnswer)
+            EXPECT_EQ(clock.pendingTaskCount(), 0u) << "nothing left to check";
+        clock.advance(Application::activationBound + 0.1);
+        clock.advance(10);
+        const std::vector<QString> expected =
+            then == Then::NoAnswer ? std::vector<QString>{QStringLiteral("window: the desktop refused to activate “Timers”")}
+                                   : std::vector<QString>{};
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(clock.pendingTaskCount(), 0u);
+        QCoreApplication::processEvents(); // a late grant changes nothing
+        EXPECT_EQ(lines, expected);
+        if (window)
+            window->orderOut();
+    }
+    platform::foundation::SystemLog::setSink(previous);
+}
 
 TEST_F(WindowTest, ATitledWindowHasOnlyTheFramePartsItsStyleAsksFor)
 {
