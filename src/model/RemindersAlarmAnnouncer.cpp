@@ -111,10 +111,17 @@ void RemindersAlarmAnnouncer::update(const std::vector<platform::reminders::Remi
         m_items.push_back(item);
     }
     // Completed or removed, here or elsewhere: its notification goes.
+    withdrawShown([&](const QString& uid) {
+        return std::none_of(m_items.begin(), m_items.end(), [&](auto& i) { return i.uid == uid; });
+    });
+    check();
+}
+
+void RemindersAlarmAnnouncer::withdrawShown(const std::function<bool(const QString& uid)>& gone)
+{
     bool changed = false;
     for (auto it = m_shown.begin(); it != m_shown.end();) {
-        const bool listed = std::any_of(m_items.begin(), m_items.end(), [&](auto& i) { return i.uid == it->uid; });
-        if (listed) {
+        if (!gone(it->uid)) {
             ++it;
             continue;
         }
@@ -125,6 +132,13 @@ void RemindersAlarmAnnouncer::update(const std::vector<platform::reminders::Remi
     }
     if (changed)
         save();
+}
+
+void RemindersAlarmAnnouncer::withdraw(const std::vector<QString>& uids)
+{
+    auto gone = [&](const QString& uid) { return std::find(uids.begin(), uids.end(), uid) != uids.end(); };
+    std::erase_if(m_items, [&](const Item& i) { return gone(i.uid); });
+    withdrawShown(gone);
     check();
 }
 

@@ -40,8 +40,13 @@ public:
     RemindersAlarmAnnouncer(const RemindersAlarmAnnouncer&) = delete;
     RemindersAlarmAnnouncer& operator=(const RemindersAlarmAnnouncer&) = delete;
 
-    // The incomplete reminders of the program's list, in the list's order, after a fetch.
+    // The incomplete reminders of the program's list, in the list's order, after a fetch
+    // of the active store.
     void update(const std::vector<platform::reminders::Reminder>& reminders);
+    // Reminders a store that is no longer active listed and lists no more (a switch
+    // completes them): their alarms are not shown, a shown one is withdrawn. What the
+    // active store listed stays.
+    void withdraw(const std::vector<QString>& uids);
 
     // What a click on a shown alarm does: the row of its reminder in the list.
     using Activation = std::function<void(int row)>;
@@ -63,6 +68,8 @@ private:
         QString instance;
     };
     void check();
+    // Closes and forgets the shown notifications whose reminder is gone.
+    void withdrawShown(const std::function<bool(const QString& uid)>& gone);
     void deliver(const Item& item);
     void load();
     void save() const;

@@ -132,9 +132,29 @@ int RemindersDataModel::failedWriteCount() const
 
 void RemindersDataModel::remindersManagerDidFetchReminders(RemindersManager& manager)
 {
-    if (m_announcer)
-        m_announcer->update(manager.remindersArray());
-    if (auto* d = delegate())
+    DataModelDelegate* d = delegate();
+    if (m_announcer) {
+        const std::vector<platform::reminders::Reminder> listed = manager.remindersArray();
+        QSet<QString> uids;
+        for (const platform::reminders::Reminder& r : listed)
+            uids.insert(r.uid);
+        if (d) {
+            // The active store's list is the one announced.
+            m_announcer->update(listed);
+            m_announced = uids;
+        } else {
+            // Left after a switch and being emptied: what it completed goes, and it never
+            // speaks over the store that is active now.
+            std::vector<QString> gone;
+            for (const QString& uid : std::as_const(m_announced))
+                if (!uids.contains(uid))
+                    gone.push_back(uid);
+            m_announced.intersect(uids);
+            if (!gone.empty())
+                m_announcer->withdraw(gone);
+        }
+    }
+    if (d)
         d->dataModelDidChange(*this);
 }
 

@@ -4,6 +4,8 @@
 #include "model/RemindersManager.h"
 #include "model/RemindersManagerDelegate.h"
 
+#include <QSet>
+
 #include <atomic>
 #include <memory>
 
@@ -58,6 +60,7 @@ private:
 
     std::unique_ptr<platform::reminders::EventStore> m_pendingStore;
     std::shared_ptr<RemindersAlarmAnnouncer> m_announcer;
+    QSet<QString> m_announced; // what this store last gave the announcer while it was active
     std::unique_ptr<RemindersManager> m_remindersManager;
     std::atomic<DataModelDelegate*> m_delegate{nullptr};
     std::unique_ptr<platform::ui::TableViewDataSource> m_tableViewDataSource;

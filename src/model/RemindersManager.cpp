@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <future>
 
 namespace quillory {
 
@@ -37,7 +38,14 @@ RemindersManager::RemindersManager(std::unique_ptr<platform::reminders::EventSto
 RemindersManager::~RemindersManager()
 {
     revokeWeakHandles(); // completions check it before touching us
-    m_eventStore.reset(); // joins the worker: no completion runs past this point
+    // A completion already past that check may still be using the store: the worker is
+    // drained while the store is there, since a reset clears the pointer before it joins.
+    if (m_eventStore) {
+        std::promise<void> drained;
+        m_eventStore->barrier([&drained] { drained.set_value(); });
+        drained.get_future().wait();
+    }
+    m_eventStore.reset();
     m_storeChangedObserver.remove();
 }
 

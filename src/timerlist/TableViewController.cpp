@@ -541,8 +541,8 @@ View* TableViewController::tableViewViewForRow(TableView& table, int row)
     if (m_useAlternateRowColorsInTable)
         cell->layer().setBackgroundColor(rowBackgroundColor(row));
     std::optional<QString> bound;
-    if (m_columnBound && m_arrayController) {
-        if (auto timer = std::dynamic_pointer_cast<Timer>(m_arrayController->objectAtArrangedObjectIndex(row)))
+    if (auto* records = m_columnBound ? m_arrayController.get() : nullptr) {
+        if (auto timer = std::dynamic_pointer_cast<Timer>(records->objectAtArrangedObjectIndex(row)))
             bound = timer->timer_description();
     }
     cell->setObjectValue(bound);

@@ -65,7 +65,7 @@ public:
     TableViewControllerDelegate* delegate() const { return m_delegate; }
     void setDelegate(TableViewControllerDelegate* delegate) { m_delegate = delegate; }
     // The local store's array controller; none for a store without one. Not owned.
-    platform::data::ArrayController* arrayController() const { return m_arrayController; }
+    platform::data::ArrayController* arrayController() const { return m_arrayController.get(); }
     void setArrayController(platform::data::ArrayController* arrayController);
 
     // The owner of the action menu, behind the title bar's buttons: until it is set both
@@ -147,7 +147,8 @@ private:
 
     DataModelProtocol* m_dataModel = nullptr;
     TableViewControllerDelegate* m_delegate = nullptr;
-    platform::data::ArrayController* m_arrayController = nullptr;
+    // Weak: the store that owns it may go before the list is handed the next one.
+    platform::foundation::WeakRef<platform::data::ArrayController> m_arrayController;
     std::unique_ptr<MenuActions> m_menuActions;
     platform::foundation::WeakRef<platform::ui::TableView> m_tableView;
     platform::foundation::WeakRef<platform::ui::View> m_scrollView;

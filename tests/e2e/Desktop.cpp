@@ -14,16 +14,15 @@
 
 namespace e2e {
 
-namespace {
-
 QString artefactDir()
 {
-    const QString dir = QStringLiteral(QUILLORY_E2E_ARTEFACTS);
+    // Runs side by side each keep their own.
+    QString dir = qEnvironmentVariable("QUILLORY_E2E_ARTEFACTS");
+    if (dir.isEmpty())
+        dir = QStringLiteral(QUILLORY_E2E_ARTEFACTS);
     QDir().mkpath(dir);
     return dir;
 }
-
-} // namespace
 
 bool waitFor(const std::function<bool()>& condition, double seconds)
 {
@@ -61,10 +60,13 @@ QProcessEnvironment Desktop::environment() const
     return env;
 }
 
-QProcess* Desktop::launch(const QString& program, const QStringList& arguments)
+QProcess* Desktop::launch(const QString& program, const QStringList& arguments, const QProcessEnvironment& extra)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment());
+    QProcessEnvironment env = environment();
+    for (const QString& name : extra.keys())
+        env.insert(name, extra.value(name));
+    process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     // Should the test itself be killed (a CI time-out), its programs end with it.
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

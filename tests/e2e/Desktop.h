@@ -17,6 +17,9 @@ namespace e2e {
 // Polls `condition` until it holds or `seconds` pass.
 bool waitFor(const std::function<bool()>& condition, double seconds);
 
+// Where screenshots and logs of the cases are kept.
+QString artefactDir();
+
 class Desktop {
 public:
     static constexpr int width = 1920;
@@ -50,8 +53,9 @@ public:
 
     // Runs a short command on this display; its standard output, or empty on failure.
     QString run(const QString& program, const QStringList& arguments, double seconds = 5.0) const;
-    // Starts a long-running program on this display; the desktop stops it at the end.
-    QProcess* launch(const QString& program, const QStringList& arguments);
+    // Starts a long-running program on this display, with `extra` added to its
+    // environment; the desktop stops it at the end.
+    QProcess* launch(const QString& program, const QStringList& arguments, const QProcessEnvironment& extra = {});
     void stop(QProcess* process);
 
     // A screenshot of the whole screen, also kept as `<name>.png` among the artefacts.

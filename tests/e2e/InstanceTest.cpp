@@ -44,8 +44,8 @@ TEST_F(InstanceTest, TwoStartsAtOnceLeaveOneProgramAndOneIconAndLoseNoTimer)
     ASSERT_TRUE(writeNotFirstLaunch());
     ASSERT_EQ(storeTool(desktop, {QStringLiteral("add"), QStringLiteral("3600"), QStringLiteral("before")}).first, 0);
 
-    QProcess* first = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
-    QProcess* second = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+    QProcess* first = launchProgram();
+    QProcess* second = launchProgram();
     ASSERT_TRUE(first && second);
     // One of them finds the other running, says so and ends.
     QProcess* refused = nullptr;
@@ -86,7 +86,7 @@ TEST_F(InstanceTest, TwoStartsAtOnceLeaveOneProgramAndOneIconAndLoseNoTimer)
     pause(0.5);
 
     // Killed outright, it leaves no lock behind: the next start runs and finds both.
-    ::kill(pid_t(program->processId()), SIGKILL);
+    ASSERT_TRUE(signalProgram(SIGKILL));
     ASSERT_TRUE(program->waitForFinished(5000));
     program = nullptr;
     ASSERT_FALSE(startProgram().isEmpty()) << "no icon after the holder was killed";

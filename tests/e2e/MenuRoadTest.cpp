@@ -142,7 +142,7 @@ protected:
     // Starts the program and waits for its item, whatever its width.
     QRect start()
     {
-        program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+        program = launchProgram();
         if (!program)
             return {};
         e2e::waitFor([&] { return !item().isEmpty(); }, 10);
@@ -298,7 +298,7 @@ TEST_F(MenuRoadTest, ADamagedStoreIsShownInAnAlertAndLeftAsItWas)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(damaged);
     }
-    program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+    program = launchProgram();
     ASSERT_NE(program, nullptr);
     // The alert takes the keyboard: its window has the focus.
     const bool alertUp = e2e::waitFor(

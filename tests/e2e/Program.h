@@ -10,12 +10,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <csignal>
+#include <functional>
+#include <iostream>
+#include <vector>
 
 namespace e2e {
 
@@ -133,10 +136,58 @@ protected:
 
     std::vector<QRect> itemWindows() { return e2e::itemWindows(desktop); }
 
+    // A failed case prints what each program it started said, its system log lines too,
+    // and keeps it as `<case>.log` among the artefacts.
+    void TearDown() override
+    {
+        if (!HasFailure() || m_started.empty())
+            return;
+        QByteArray said;
+        for (std::size_t i = 0; i < m_started.size(); ++i) {
+            QProcess* p = m_started[i];
+            const QByteArray state = p->state() != QProcess::NotRunning ? QByteArray("running")
+                                     : p->exitStatus() == QProcess::CrashExit
+                                         ? "killed by signal " + QByteArray::number(p->exitCode())
+                                         : "ended with " + QByteArray::number(p->exitCode());
+            said += "--- program " + QByteArray::number(qulonglong(i + 1)) + " (" + state + "), output:\n"
+                    + p->readAllStandardOutput() + p->readAllStandardError();
+        }
+        QFile log(m_logFile);
+        said += "--- system log:\n" + (log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(none)\n"));
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QFile kept(artefactDir() + QLatin1Char('/')
+                   + QString::fromUtf8(info->test_suite_name() + std::string(".") + info->name()).replace(QLatin1Char('/'), QLatin1Char('-'))
+                   + QStringLiteral(".log"));
+        if (kept.open(QIODevice::WriteOnly))
+            kept.write(said);
+        std::cout << said.constData() << std::flush;
+    }
+
+    // A step of the case, written among the program's log lines.
+    void note(const QString& step)
+    {
+        QFile log(m_logFile);
+        if (log.open(QIODevice::Append))
+            log.write(QDateTime::currentDateTimeUtc().toString(QStringLiteral("[HH:mm:ss.zzz] ")).toUtf8()
+                      + step.toUtf8() + '\n');
+    }
+
+    // The program on this desktop, its system log lines written to a file of the case.
+    QProcess* launchProgram(const QStringList& arguments = {})
+    {
+        QProcessEnvironment log;
+        log.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUILLORY_SYSLOG_CAPTURE));
+        log.insert(QStringLiteral("QUILLORY_SYSLOG_CAPTURE"), m_logFile);
+        QProcess* started = desktop.launch(QStringLiteral(QUILLORY_BINARY), arguments, log);
+        if (started)
+            m_started.push_back(started);
+        return started;
+    }
+
     // Starts the program and waits for its item window; its rectangle.
     QRect startProgram()
     {
-        program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+        program = launchProgram();
         if (!program)
             return {};
         QRect icon;
@@ -151,11 +202,22 @@ protected:
         pause(0.5); // the first frames and the dock settle
         return icon;
     }
+    // Sends `signal` to the program, which must still run: one that ended has no process
+    // id left, and kill(0) would reach this whole process group, the test itself with it.
+    bool signalProgram(int signal)
+    {
+        const qint64 pid = program && program->state() == QProcess::Running ? program->processId() : 0;
+        EXPECT_GT(pid, 0) << "the program ended by itself";
+        return pid > 0 && ::kill(pid_t(pid), signal) == 0;
+    }
     void stopProgram()
     {
         if (!program)
             return;
-        ::kill(pid_t(program->processId()), SIGTERM);
+        if (!signalProgram(SIGTERM)) {
+            program = nullptr;
+            return;
+        }
         EXPECT_TRUE(program->waitForFinished(5000));
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program->exitCode(), 0);
@@ -171,6 +233,11 @@ protected:
 
     Desktop desktop;
     QProcess* program = nullptr;
+
+private:
+    QTemporaryDir m_logDir;
+    QString m_logFile = m_logDir.filePath(QStringLiteral("syslog.txt"));
+    std::vector<QProcess*> m_started; // owned by the desktop
 };
 
 // The same on a desktop with a tray, started for each case.

@@ -43,8 +43,10 @@ protected:
         if (HasFatalFailure())
             return;
         QDir(calendarsRoot()).removeRecursively();
+        // With its trace on, the log of a failed case tells what the program made of each step.
         ASSERT_TRUE(writeText(configDir() + QStringLiteral("/defaults.json"),
                               "{\"io.tessaly.Quillory.FirstLaunch\": false,"
+                              " \"io.tessaly.Quillory.enableLogging\": true,"
                               " \"io.tessaly.Quillory.ModelStorageType\": \"Reminders\"}\n"));
         const QString todoConfig = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                                    + QStringLiteral("/todoman/config.py");
@@ -125,7 +127,12 @@ TEST_F(RemindersRoadTest, AllowedTimersLiveInTheListsOtherProgramsRead)
     answerPrompt(true);
     ASSERT_TRUE(e2e::waitFor([&] { return readText(answerFile()) == "granted\n"; }, 5)) << "the answer was not kept";
 
-    // A drag makes a reminder in the list "Quillory" that todoman reads.
+    // A drag makes a reminder in the list "Quillory" that todoman reads. Made once the
+    // program has taken the reminders store (its list is there): while it is still
+    // switching, it reads the press where the pointer is by the time it gets to it, and
+    // the drag becomes a click that opens the list.
+    ASSERT_TRUE(e2e::waitFor([&] { return !listFolder().isEmpty(); }, 10)) << "the program made no list";
+    note("drag");
     const QPoint press = icon.center();
     moveTo(press);
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
@@ -136,10 +143,20 @@ TEST_F(RemindersRoadTest, AllowedTimersLiveInTheListsOtherProgramsRead)
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     ASSERT_TRUE(e2e::waitFor([&] { return focusedWindowName() == QLatin1String("quillory"); }, 3));
     const QRect windowBox(icon.center().x() - 200, icon.bottom() + 30, 200, 100);
-    const auto windowShown = [&](const QImage& shot) { return countIn(shot, windowBox, isDark) > 900; };
-    EXPECT_TRUE(windowShown(screenshotWhen(QStringLiteral("reminders-quick-description"), windowShown)));
+    // The list's header reaches further left than the description window.
+    const QRect listHeader(icon.center().x() - 300, icon.bottom() + 12, 80, 30);
+    const auto windowShown = [&](const QImage& shot) {
+        return countIn(shot, windowBox, isDark) > 900 && countIn(shot, listHeader, isDark) < 1200;
+    };
+    ASSERT_TRUE(windowShown(screenshotWhen(QStringLiteral("reminders-quick-description"), windowShown)))
+        << "no description window: the drag was taken as a click";
+    note("description");
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("buy milk")});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    // Closed, it gives the keyboard back; a click before that opens a list that its
+    // closing takes the keyboard from, which closes the list.
+    ASSERT_TRUE(e2e::waitFor([&] { return focusedWindowName() != QLatin1String("quillory"); }, 5))
+        << "the description window stayed";
     QJsonArray listed;
     ASSERT_TRUE(e2e::waitFor(
         [&] {
@@ -159,10 +176,17 @@ TEST_F(RemindersRoadTest, AllowedTimersLiveInTheListsOtherProgramsRead)
                                "UID:walk-1@phone.example\r\nSUMMARY:walk the dog\r\nDTSTAMP:20260101T000000Z\r\n"
                                "DUE:" + due.toLatin1() + "\r\nX-PHONE-COLOUR:green\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
     click(icon.center());
-    // The clock face of the second row.
+    // The clock faces of the first and the second row.
     const QRect secondRow(icon.center().x() - 300, icon.bottom() + 135, 60, 50);
-    const auto secondRowShown = [&](const QImage& shot) { return countIn(shot, secondRow, isDark) > 300; };
-    const QImage one = screenshotWhen(QStringLiteral("reminders-list-one"), [](const QImage&) { return true; }, 1);
+    const QRect firstRow = secondRow.translated(0, -71);
+    const auto rowShown = [](QRect row) {
+        return [row](const QImage& shot) { return countIn(shot, row, isDark) > 300; };
+    };
+    const auto secondRowShown = rowShown(secondRow);
+    // The list is open, with ours in it, before the other program writes.
+    ASSERT_TRUE(rowShown(firstRow)(screenshotWhen(QStringLiteral("reminders-list-one"), rowShown(firstRow))))
+        << "the list did not open";
+    note("outside item");
     ASSERT_TRUE(writeText(folder + QStringLiteral("/walk-1@phone.example.ics"), foreign));
     QElapsedTimer seen;
     seen.start();
@@ -176,6 +200,7 @@ TEST_F(RemindersRoadTest, AllowedTimersLiveInTheListsOtherProgramsRead)
     for (const QJsonValue& item : todoList())
         if (item.toObject()[QStringLiteral("summary")].toString() == "buy milk")
             ours = item.toObject()[QStringLiteral("id")].toInt();
+    note("todoman done");
     ASSERT_TRUE(todo({QStringLiteral("done"), QString::number(ours)}));
     seen.restart();
     const QImage after = screenshotWhen(QStringLiteral("reminders-list-done"),

@@ -28,6 +28,7 @@ protected:
             qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         else
             qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
+        ProgramTest::TearDown();
     }
     QString name() const
     {

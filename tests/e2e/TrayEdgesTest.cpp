@@ -119,7 +119,7 @@ protected:
     // The program's icon in the tray, anywhere along the top or bottom edge.
     QRect findIcon()
     {
-        program = desktop.launch(QStringLiteral(QUILLORY_BINARY), {});
+        program = launchProgram();
         if (!program)
             return {};
         static const QRegularExpression line(QStringLiteral(

@@ -154,7 +154,7 @@ TEST_F(TutorialRunTest, WithACompositorTheScreenDimsAndAKilledRunLeavesNothingBe
     // Killed mid-run: the server gives the pointer back and takes the windows away.
     ASSERT_TRUE(startTutorial(icon));
     waitUntil(3.5);
-    ::kill(pid_t(program->processId()), SIGKILL);
+    ASSERT_TRUE(signalProgram(SIGKILL));
     program->waitForFinished(3000);
     program = nullptr;
     EXPECT_TRUE(waitFor([&] { return hides() == 0; }, 3)) << "the pointer stayed hidden after the kill";

@@ -1,6 +1,7 @@
 #include "model/RemindersAlarmAnnouncer.h"
 
 #include "model/ReminderDates.h"
+#include "model/RemindersDataModel.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/usernotifications/NotificationServer.h"
 #include "platform/usernotifications/WallClockAlarm.h"
@@ -8,6 +9,8 @@
 #include "toolkit/TimeFormatter.h"
 
 #include <QTemporaryDir>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -124,5 +127,70 @@ TEST_F(AnnouncerTest, AnAlarmWaitsForAServiceAndGoesWhenItsReminderIsDone)
     announcer->update({walk});
     EXPECT_EQ(server.closed, std::vector<quint32>{7});
     announcer->update({});
+    EXPECT_EQ(server.closed, (std::vector<quint32>{7, 8}));
+}
+
+namespace {
+struct Quiet final : DataModelDelegate {
+    void dataModelDidChange(DataModelProtocol&) override {}
+};
+} // namespace
+
+// While a switch empties the reminders store it left, two stores feed the one announcer:
+// only the active one's list is announced, and the left one only withdraws what it
+// completes.
+TEST_F(AnnouncerTest, OnlyTheActiveStoresListIsAnnouncedWhileTheLeftOneIsEmptied)
+{
+    std::shared_ptr<RemindersAlarmAnnouncer> announcer = make();
+    auto makeModel = [&](const QString& folder) {
+        platform::reminders::EventStore::Options o;
+        o.sources.push_back({platform::reminders::Source{"local", "Local", platform::reminders::Source::Type::Local},
+                             m_dir.filePath(folder)});
+        return std::make_unique<RemindersDataModel>(std::make_unique<platform::reminders::EventStore>(std::move(o)),
+                                                    announcer);
+    };
+    auto left = makeModel("left");
+    auto next = makeModel("next");
+    auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            for (RemindersDataModel* model : {left.get(), next.get()}) {
+                std::promise<void> done;
+                model->remindersManager().eventStore().barrier([&] { done.set_value(); });
+                done.get_future().wait();
+            }
+            clock.runPosted();
+        }
+    };
+    Quiet active;
+    settle();
+    left->setDelegate(&active);
+    left->addTimer("Tea", clock.now().addSecs(-120), clock.now().addSecs(-60));
+    settle();
+    ASSERT_EQ(server.shown.size(), 1u);
+    EXPECT_EQ(server.shown[0].summary, "Tea");
+
+    // The switch: the next store is active, and its list is the one announced.
+    left->setDelegate(nullptr);
+    next->setDelegate(&active);
+    next->addTimer("Walk", clock.now().addSecs(-120), clock.now().addSecs(-60));
+    settle();
+    ASSERT_EQ(server.shown.size(), 2u);
+    EXPECT_EQ(server.shown[1].summary, "Walk");
+    EXPECT_EQ(server.closed, std::vector<quint32>{7});
+
+    // The left store reads its list again before it is emptied, then is emptied: Tea is
+    // not shown again, and Walk stays.
+    left->sortTimers();
+    settle();
+    left->removeAllTimers();
+    settle();
+    EXPECT_EQ(server.shown.size(), 2u);
+    EXPECT_EQ(server.closed, std::vector<quint32>{7});
+
+    // No reminders store active any more: the one left withdraws what it completes.
+    next->setDelegate(nullptr);
+    next->removeAllTimers();
+    settle();
+    EXPECT_EQ(server.shown.size(), 2u);
     EXPECT_EQ(server.closed, (std::vector<quint32>{7, 8}));
 }

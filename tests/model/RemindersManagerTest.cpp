@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
 
 using namespace quillory;
 using namespace platform::reminders;
@@ -373,6 +376,73 @@ TEST_F(RemindersManagerTest, AMoveThatFailsAnywhereKeepsTheLocalListAndItsRemind
         EXPECT_EQ(f.readAll(), text);
         EXPECT_TRUE(QFileInfo::exists(localPath() + "/l/displayname"));
     }
+}
+
+// Holds the first write that carries `marker` until released: a move caught half-way.
+class HeldWrites final : public foundation::FileWrites {
+public:
+    explicit HeldWrites(QByteArray marker) : m_marker(std::move(marker)) {}
+    ssize_t write(int fd, const void* data, std::size_t size) override
+    {
+        if (QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size)).contains(m_marker)) {
+            std::unique_lock lock(m_mutex);
+            if (!m_held) {
+                m_held = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [&] { return m_released; });
+            }
+        }
+        return FileWrites::write(fd, data, size);
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_held; });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    QByteArray m_marker;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+TEST_F(RemindersManagerTest, AManagerThatGoesDuringAMoveLetsTheMoveFinishFirst)
+{
+    defaultCalendar = "inbox";
+    makeManager();
+    addList(syncedPath(), "inbox", "Inbox");
+    addList(localPath(), "l", "Quillory");
+    grant();
+    addReminder("l", "open", clock.now().addSecs(60));
+
+    HeldWrites disk("SUMMARY:open");
+    auto* previous = foundation::setFileWrites(&disk);
+    const auto target = manager->reminderList(); // the move's completion writes on the worker
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(disk.waitUntilHeld());
+    // The completion is past its check when the manager goes; it goes on once released.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        disk.release();
+    });
+    manager.reset();
+    releaser.join();
+    foundation::setFileWrites(previous);
+
+    EXPECT_FALSE(QFileInfo::exists(localPath() + "/l")) << "the move did not finish";
+    const QStringList moved = QDir(syncedPath() + "/" + target->identifier).entryList({"*.ics"});
+    ASSERT_EQ(moved.size(), 1);
+    QFile f(syncedPath() + "/" + target->identifier + "/" + moved[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("SUMMARY:open"));
 }
 
 TEST_F(RemindersManagerTest, ANewListGoesToTheDefaultAccountElseTheFirstLocalOneElseTheRoot)

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 
+#include "platform/data/ArrayController.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
@@ -416,6 +417,25 @@ TEST_F(ListController, FollowsTheActiveStoreAfterItsChangeReport)
     fake->timers.push_back({QString(), in(-5), in(3000)});
     platform::foundation::NotificationCenter::defaultCenter().post(QStringLiteral("DataModelDidFetchRemindersNotification"), &source);
     EXPECT_EQ(table().numberOfRows(), 2);
+}
+
+// The list holds the store's array controller weakly: a store left in a switch goes with
+// its controller, and the list's next reload, before it is handed the new store's, must
+// not read the one that went.
+TEST_F(ListController, AnArrayControllerThatWentIsNoLongerBound)
+{
+    addTimer(600);
+    auto records = std::make_unique<platform::data::ArrayController>();
+    list.setArrayController(records.get());
+    show();
+    settle();
+    ASSERT_EQ(table().numberOfRows(), 1);
+    records.reset();
+    EXPECT_EQ(list.arrayController(), nullptr);
+    addTimer(1200);
+    clock.runPosted();
+    EXPECT_EQ(table().numberOfRows(), 2);
+    EXPECT_FALSE(cell(0)->objectValue().has_value());
 }
 
 TEST_F(ListController, TitleBarButtonsWaitForTheirAttachment)

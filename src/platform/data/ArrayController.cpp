@@ -11,7 +11,10 @@ const QString ArrayController::arrangedObjectsDidChangeNotification =
     QStringLiteral("ArrayControllerArrangedObjectsDidChangeNotification");
 
 ArrayController::ArrayController() = default;
-ArrayController::~ArrayController() = default;
+ArrayController::~ArrayController()
+{
+    revokeWeakHandles();
+}
 
 void ArrayController::setManagedObjectContext(ManagedObjectContext* context)
 {

@@ -3,6 +3,7 @@
 #include "platform/data/FetchRequest.h"
 #include "platform/data/ManagedObject.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Weak.h"
 
 #include <QString>
 
@@ -15,8 +16,9 @@ class ManagedObjectContext;
 
 // The sorted, self-updating list of an entity's objects. Once its content is fetched it
 // follows the context's inserts and deletes by itself, and with automatic rearranging
-// re-sorts when an object is inserted or a value under a sort key changes.
-class ArrayController {
+// re-sorts when an object is inserted or a value under a sort key changes. Views hold it
+// weakly: it goes with the store that owns it.
+class ArrayController : public foundation::Weakable {
 public:
     // Posted (object: the controller) whenever the arranged objects change.
     static const QString arrangedObjectsDidChangeNotification;
