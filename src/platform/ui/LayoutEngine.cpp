@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,23 +25,65 @@ struct Vars {
     LayoutSolver::Variable x, y, w, h; // y is the top edge, measured downwards from the root's top
 };
 
+// To a 1/1024 grid when that close: a kept solver and a fresh one reach the same values
+// along different pivots, and their last bits must not tell frames apart.
 double snapped(double v)
 {
-    const double r = std::round(v);
+    const double r = std::round(v * 1024) / 1024;
     return std::fabs(v - r) < 1e-6 ? r : v;
 }
+
+// One row of a pass, as handed to the solver.
+struct Entry {
+    LayoutSolver::Expression expression;
+    Relation relation;
+    double priority;
+    const Constraint* source; // nullptr for the rows the pass makes itself
+};
+
+// Everything but the constant: two passes whose entries agree in this give the solver
+// the same tableau but for its constants.
+bool sameShape(const Entry& a, const Entry& b)
+{
+    if (a.relation != b.relation || a.priority != b.priority || a.expression.terms.size() != b.expression.terms.size())
+        return false;
+    for (std::size_t i = 0; i < a.expression.terms.size(); ++i) {
+        const auto& ta = a.expression.terms[i];
+        const auto& tb = b.expression.terms[i];
+        if (ta.variable != tb.variable || ta.coefficient != tb.coefficient)
+            return false;
+    }
+    return true;
+}
+
+// The solver of a tree's last pass (one for laying out, one for fitting), kept for the
+// next pass with the same rows.
+struct KeptSolver {
+    foundation::WeakRef<View> root;
+    std::unique_ptr<LayoutSolver> solver;
+    int variables = 0;
+    std::vector<Entry> entries;
+};
+
+std::unordered_map<const View*, KeptSolver>& keptSolvers(bool fitting)
+{
+    static std::unordered_map<const View*, KeptSolver> kept[2];
+    return kept[fitting ? 1 : 0];
+}
+
+LayoutEngine::Counters s_counters;
 
 class Pass {
 public:
     Pass(View& root, bool fitting) : m_root(root), m_fitting(fitting) {}
 
     bool build();
-    void solve() { m_solver.solve(); }
+    void solve();
     void apply();
     Size rootSize() const
     {
         const Vars& v = m_vars.at(&m_root);
-        return {snapped(m_solver.value(v.w)), snapped(m_solver.value(v.h))};
+        return {snapped(m_solver->value(v.w)), snapped(m_solver->value(v.h))};
     }
 
 private:
@@ -49,12 +92,21 @@ private:
     void addFixedPlacement(View& view);
     void addIntrinsic(View& view);
     void addStays(View& view);
-    bool addConstraint(const Constraint& c);
+    void addConstraint(const Constraint& c);
+    void add(LayoutSolver::Expression e, Relation relation, double priority, const Constraint* source = nullptr)
+    {
+        m_entries.push_back({std::move(e), relation, priority, source});
+    }
+    LayoutSolver::Variable addVariable() { return m_variableCount++; }
+    bool reuse(KeptSolver& kept);
     void addTerm(LayoutSolver::Expression& e, View* view, LayoutAttribute attribute, double factor, bool rightToLeft);
 
     View& m_root;
     bool m_fitting;
-    LayoutSolver m_solver;
+    LayoutSolver* m_solver = nullptr;
+    std::unique_ptr<LayoutSolver> m_ownSolver;
+    int m_variableCount = 0;
+    std::vector<Entry> m_entries;
     std::vector<View*> m_order;
     std::unordered_set<const View*> m_inTree;
     std::unordered_set<const View*> m_needed;
@@ -102,23 +154,23 @@ bool Pass::build()
     for (View* view : m_order) {
         if (!m_needed.count(view))
             continue;
-        m_vars[view] = {m_solver.addVariable(), m_solver.addVariable(), m_solver.addVariable(), m_solver.addVariable()};
+        m_vars[view] = {addVariable(), addVariable(), addVariable(), addVariable()};
     }
 
     // The root: at the origin, its size as it is (or as small as allowed when fitting).
     const Vars& r = m_vars.at(&m_root);
-    m_solver.addConstraint({{{r.x, 1}}, 0}, Relation::Equal, LayoutSolver::required);
-    m_solver.addConstraint({{{r.y, 1}}, 0}, Relation::Equal, LayoutSolver::required);
+    add({{{r.x, 1}}, 0}, Relation::Equal, LayoutSolver::required);
+    add({{{r.y, 1}}, 0}, Relation::Equal, LayoutSolver::required);
     if (m_fitting) {
-        m_solver.addConstraint({{{r.w, 1}}, 0}, Relation::GreaterThanOrEqual, LayoutSolver::required);
-        m_solver.addConstraint({{{r.h, 1}}, 0}, Relation::GreaterThanOrEqual, LayoutSolver::required);
-        m_solver.addConstraint({{{r.w, 1}}, 0}, Relation::Equal, LayoutPriority::fittingSizeCompression);
-        m_solver.addConstraint({{{r.h, 1}}, 0}, Relation::Equal, LayoutPriority::fittingSizeCompression);
+        add({{{r.w, 1}}, 0}, Relation::GreaterThanOrEqual, LayoutSolver::required);
+        add({{{r.h, 1}}, 0}, Relation::GreaterThanOrEqual, LayoutSolver::required);
+        add({{{r.w, 1}}, 0}, Relation::Equal, LayoutPriority::fittingSizeCompression);
+        add({{{r.h, 1}}, 0}, Relation::Equal, LayoutPriority::fittingSizeCompression);
         addIntrinsic(m_root);
     } else {
         const Size size = m_root.frame().size;
-        m_solver.addConstraint({{{r.w, 1}}, -size.width}, Relation::Equal, LayoutSolver::required);
-        m_solver.addConstraint({{{r.h, 1}}, -size.height}, Relation::Equal, LayoutSolver::required);
+        add({{{r.w, 1}}, -size.width}, Relation::Equal, LayoutSolver::required);
+        add({{{r.h, 1}}, -size.height}, Relation::Equal, LayoutSolver::required);
     }
 
     for (View* view : m_order) {
@@ -129,10 +181,8 @@ bool Pass::build()
         else
             addIntrinsic(*view);
     }
-    for (const Constraint* c : m_constraints) {
-        if (!addConstraint(*c))
-            foundation::SystemLog::write(QStringLiteral("Unable to satisfy constraint, leaving it out: ") + c->description());
-    }
+    for (const Constraint* c : m_constraints)
+        addConstraint(*c);
     for (View* view : m_order) {
         if (view != &m_root && m_needed.count(view) && !view->translatesAutoresizingMaskIntoConstraints())
             addStays(*view);
@@ -148,13 +198,13 @@ void Pass::addFixedPlacement(View& view)
     const Vars& s = m_vars.at(&superview);
     const Rect f = view.frame();
     const graphics::Point sb = superview.bounds().origin;
-    m_solver.addConstraint({{{v.w, 1}}, -f.width()}, Relation::Equal, LayoutSolver::required);
-    m_solver.addConstraint({{{v.h, 1}}, -f.height()}, Relation::Equal, LayoutSolver::required);
-    m_solver.addConstraint({{{v.x, 1}, {s.x, -1}}, -(f.x() - sb.x)}, Relation::Equal, LayoutSolver::required);
+    add({{{v.w, 1}}, -f.width()}, Relation::Equal, LayoutSolver::required);
+    add({{{v.h, 1}}, -f.height()}, Relation::Equal, LayoutSolver::required);
+    add({{{v.x, 1}, {s.x, -1}}, -(f.x() - sb.x)}, Relation::Equal, LayoutSolver::required);
     if (superview.isFlipped())
-        m_solver.addConstraint({{{v.y, 1}, {s.y, -1}}, -(f.y() - sb.y)}, Relation::Equal, LayoutSolver::required);
+        add({{{v.y, 1}, {s.y, -1}}, -(f.y() - sb.y)}, Relation::Equal, LayoutSolver::required);
     else // v.y = s.y + s.h - (f.y - sb.y) - f.h
-        m_solver.addConstraint({{{v.y, 1}, {s.y, -1}, {s.h, -1}}, f.y() - sb.y + f.height()}, Relation::Equal, LayoutSolver::required);
+        add({{{v.y, 1}, {s.y, -1}, {s.h, -1}}, f.y() - sb.y + f.height()}, Relation::Equal, LayoutSolver::required);
 }
 
 void Pass::addIntrinsic(View& view)
@@ -169,8 +219,8 @@ void Pass::addIntrinsic(View& view)
     for (const auto& axis : axes) {
         if (axis.value < 0)
             continue;
-        m_solver.addConstraint({{{axis.var, 1}}, -axis.value}, Relation::LessThanOrEqual, view.contentHuggingPriority(axis.orientation));
-        m_solver.addConstraint({{{axis.var, 1}}, -axis.value}, Relation::GreaterThanOrEqual,
+        add({{{axis.var, 1}}, -axis.value}, Relation::LessThanOrEqual, view.contentHuggingPriority(axis.orientation));
+        add({{{axis.var, 1}}, -axis.value}, Relation::GreaterThanOrEqual,
             view.contentCompressionResistancePriority(axis.orientation));
     }
 }
@@ -181,10 +231,10 @@ void Pass::addStays(View& view)
     const Rect inRoot = view.superview()->convertRectToView(view.frame(), &m_root);
     const double top = m_root.isFlipped() ? inRoot.y() - m_root.bounds().y() : m_root.bounds().maxY() - inRoot.maxY();
     const double left = inRoot.x() - m_root.bounds().x();
-    m_solver.addConstraint({{{v.x, 1}}, -left}, Relation::Equal, stayPriority);
-    m_solver.addConstraint({{{v.y, 1}}, -top}, Relation::Equal, stayPriority);
-    m_solver.addConstraint({{{v.w, 1}}, -view.frame().width()}, Relation::Equal, stayPriority);
-    m_solver.addConstraint({{{v.h, 1}}, -view.frame().height()}, Relation::Equal, stayPriority);
+    add({{{v.x, 1}}, -left}, Relation::Equal, stayPriority);
+    add({{{v.y, 1}}, -top}, Relation::Equal, stayPriority);
+    add({{{v.w, 1}}, -view.frame().width()}, Relation::Equal, stayPriority);
+    add({{{v.h, 1}}, -view.frame().height()}, Relation::Equal, stayPriority);
 }
 
 // Leading and trailing are measured in the reading direction: right to left, the leading
@@ -217,7 +267,7 @@ void Pass::addTerm(LayoutSolver::Expression& e, View* view, LayoutAttribute attr
     }
 }
 
-bool Pass::addConstraint(const Constraint& c)
+void Pass::addConstraint(const Constraint& c)
 {
     const bool rightToLeft = c.firstItem()->userInterfaceLayoutDirection() == LayoutDirection::RightToLeft;
     LayoutSolver::Expression e;
@@ -230,7 +280,66 @@ bool Pass::addConstraint(const Constraint& c)
         relation = Relation::LessThanOrEqual;
     else if (c.relation() == LayoutRelation::GreaterThanOrEqual)
         relation = Relation::GreaterThanOrEqual;
-    return m_solver.addConstraint(e, relation, c.priority());
+    add(std::move(e), relation, c.priority(), &c);
+}
+
+// The previous pass's solver, given this pass's constants, when nothing else changed and
+// its answer is the only optimum (so a fresh solver could not land elsewhere).
+bool Pass::reuse(KeptSolver& kept)
+{
+    if (!kept.solver || kept.variables != m_variableCount || kept.entries.size() != m_entries.size())
+        return false;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (!sameShape(kept.entries[i], m_entries[i]))
+            return false;
+    }
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const double constant = m_entries[i].expression.constant;
+        if (constant != kept.entries[i].expression.constant && !kept.solver->setConstant(i, constant))
+            return false;
+    }
+    if (!kept.solver->resolve() || !kept.solver->hasUniqueSolution())
+        return false;
+    kept.entries = std::move(m_entries);
+    m_solver = kept.solver.get();
+    return true;
+}
+
+void Pass::solve()
+{
+    auto& kept = keptSolvers(m_fitting);
+    auto it = kept.find(&m_root);
+    if (it != kept.end() && it->second.root.get() == &m_root) {
+        if (reuse(it->second)) {
+            ++s_counters.reused;
+            return;
+        }
+        // Half-updated or of another shape: only a fresh build says what these rows give.
+        kept.erase(it);
+    }
+    ++s_counters.fresh;
+    m_ownSolver = std::make_unique<LayoutSolver>();
+    m_solver = m_ownSolver.get();
+    for (int i = 0; i < m_variableCount; ++i)
+        m_solver->addVariable();
+    bool complete = true;
+    for (const Entry& entry : m_entries) {
+        if (!m_solver->addConstraint(entry.expression, entry.relation, entry.priority)) {
+            complete = false;
+            if (entry.source)
+                foundation::SystemLog::write(
+                    QStringLiteral("Unable to satisfy constraint, leaving it out: ") + entry.source->description());
+        }
+    }
+    m_solver->solve();
+    if (!complete)
+        return; // which one is left out depends on the order: never patched, always rebuilt
+    std::erase_if(kept, [](const auto& item) { return !item.second.root.get(); });
+    KeptSolver& slot = kept[&m_root];
+    slot.root = &m_root;
+    slot.solver = std::move(m_ownSolver);
+    slot.variables = m_variableCount;
+    slot.entries = std::move(m_entries);
 }
 
 void Pass::apply()
@@ -242,9 +351,9 @@ void Pass::apply()
         const View& superview = *view->superview();
         const Vars& s = m_vars.at(&superview);
         const graphics::Point sb = superview.bounds().origin;
-        const double vx = m_solver.value(v.x), vy = m_solver.value(v.y);
-        const double vw = std::max(0.0, m_solver.value(v.w)), vh = std::max(0.0, m_solver.value(v.h));
-        const double sx = m_solver.value(s.x), sy = m_solver.value(s.y), sh = m_solver.value(s.h);
+        const double vx = m_solver->value(v.x), vy = m_solver->value(v.y);
+        const double vw = std::max(0.0, m_solver->value(v.w)), vh = std::max(0.0, m_solver->value(v.h));
+        const double sx = m_solver->value(s.x), sy = m_solver->value(s.y), sh = m_solver->value(s.h);
         const double x = vx - sx + sb.x;
         const double y = superview.isFlipped() ? vy - sy + sb.y : sb.y + sh - (vy - sy) - vh;
         view->setFrame(Rect(snapped(x), snapped(y), snapped(vw), snapped(vh)));
@@ -271,6 +380,17 @@ void LayoutEngine::layout(View& root)
     }
     callLayoutHooks(root);
     root.setNeedsLayout(false);
+}
+
+LayoutEngine::Counters LayoutEngine::counters()
+{
+    return s_counters;
+}
+
+void LayoutEngine::discardKeptSolvers(const View& root)
+{
+    keptSolvers(false).erase(&root);
+    keptSolvers(true).erase(&root);
 }
 
 Size LayoutEngine::fittingSize(View& view)

@@ -9,12 +9,27 @@ class View;
 // The constraint layout pass over one view tree: views that do not translate their
 // frames get variables, the others are fixed where they are, intrinsic sizes add
 // hugging and compression resistance, and the solver's answer becomes frames.
+//
+// Each tree keeps the solver of its last pass (and of its last fitting): a pass whose
+// rows differ only in their constants (a constraint's constant, an intrinsic size, the
+// frames the views stay at) updates those in the kept solver instead of building a new
+// one. Any other change, a conflict among required constraints, or an optimum that is not
+// the only one, builds afresh, so the frames are always what a fresh solve gives.
 class LayoutEngine {
 public:
     // Places every view of `root`'s tree; the root keeps its frame.
     static void layout(View& root);
     // The smallest size `view`'s own constraints allow it (nothing is moved).
     static graphics::Size fittingSize(View& view);
+
+    // How many passes kept their solver and how many built one, since the start.
+    struct Counters {
+        long reused = 0;
+        long fresh = 0;
+    };
+    static Counters counters();
+    // The next passes over `root`'s tree build afresh.
+    static void discardKeptSolvers(const View& root);
 };
 
 } // namespace platform::ui

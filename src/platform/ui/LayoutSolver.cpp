@@ -144,8 +144,12 @@ int LayoutSolver::levelFor(double priority)
 
 bool LayoutSolver::addConstraint(const Expression& expression, Relation relation, double priority)
 {
-    if (!(priority > 0))
+    ConstraintInfo& info = m_constraints.emplace_back();
+    info.constant = expression.constant;
+    if (!(priority > 0)) {
+        info.ignored = true;
         return true;
+    }
     const bool isRequired = priority >= required;
 
     Row row;
@@ -170,6 +174,8 @@ bool LayoutSolver::addConstraint(const Expression& expression, Relation relation
             row.reverseSign();
         const Symbol slack = newSymbol(SymbolType::Slack);
         marker = slack;
+        // sign * (expression + delta) - slack = 0 is the old row in slack - sign * delta.
+        info.shift = -sign;
         row.insert(slack, -1.0);
         if (!isRequired) {
             const Symbol error = newSymbol(SymbolType::Error);
@@ -179,12 +185,14 @@ bool LayoutSolver::addConstraint(const Expression& expression, Relation relation
         }
     } else if (isRequired) {
         marker = newSymbol(SymbolType::Dummy);
+        info.shift = 1.0;
         row.insert(marker, 1.0);
     } else {
         const Symbol plus = newSymbol(SymbolType::Error);
         const Symbol minus = newSymbol(SymbolType::Error);
         marker = plus;
         other = minus;
+        info.shift = -1.0;
         row.insert(plus, -1.0);
         row.insert(minus, 1.0);
         Row& objective = m_state.objectives[static_cast<std::size_t>(levelFor(priority))];
@@ -193,16 +201,23 @@ bool LayoutSolver::addConstraint(const Expression& expression, Relation relation
     }
     if (row.constant < 0)
         row.reverseSign();
+    info.marker = marker;
 
     const Symbol subject = chooseSubject(row, marker, other);
     if (subject < 0 && allDummies(row)) {
-        if (!nearZero(row.constant))
+        if (!nearZero(row.constant)) {
+            info.leftOut = true;
             return false;
+        }
         // A redundant required equality: nothing to add.
         return true;
     }
-    if (subject < 0)
-        return addWithArtificialVariable(row);
+    if (subject < 0) {
+        if (addWithArtificialVariable(row))
+            return true;
+        m_constraints.back().leftOut = true;
+        return false;
+    }
     row.solveFor(subject);
     substitute(subject, row);
     m_state.rows[subject] = std::move(row);
@@ -351,6 +366,127 @@ void LayoutSolver::solve()
         optimize(objective, higher);
         higher.push_back(&objective);
     }
+}
+
+bool LayoutSolver::setConstant(std::size_t index, double constant)
+{
+    ConstraintInfo& info = m_constraints.at(index);
+    const double delta = constant - info.constant;
+    info.constant = constant;
+    if (info.ignored || delta == 0)
+        return true;
+    if (info.leftOut)
+        return false;
+    const double shift = info.shift * delta;
+    const auto basic = m_state.rows.find(info.marker);
+    if (basic != m_state.rows.end()) {
+        basic->second.constant -= shift;
+        return true;
+    }
+    bool held = false;
+    for (auto& [symbol, row] : m_state.rows) {
+        const double coefficient = row.coefficientFor(info.marker);
+        if (coefficient != 0) {
+            row.constant += coefficient * shift;
+            held = true;
+        }
+    }
+    for (Row& objective : m_state.objectives)
+        objective.constant += objective.coefficientFor(info.marker) * shift;
+    return held;
+}
+
+// The dual simplex: a restricted basic symbol gone negative leaves, and of the symbols
+// that can raise it, the one whose reduced costs grow least (compared level by level)
+// enters, so every level stays at its optimum.
+bool LayoutSolver::dualOptimize()
+{
+    const std::size_t levels = m_state.objectives.size();
+    std::vector<double> ratio(levels), best(levels);
+    for (int pivots = 0; pivots < maxPivots; ++pivots) {
+        const bool bland = pivots > blandAfter;
+        Symbol leaving = -1;
+        double lowest = -epsilon;
+        for (const auto& [symbol, row] : m_state.rows) {
+            if (m_types[static_cast<std::size_t>(symbol)] == SymbolType::External || row.constant >= lowest)
+                continue;
+            leaving = symbol;
+            if (bland)
+                break;
+            lowest = row.constant;
+        }
+        if (leaving < 0)
+            return true;
+
+        const Row& row = m_state.rows.at(leaving);
+        Symbol entering = -1;
+        for (const auto& [symbol, coefficient] : row.cells) {
+            const SymbolType type = m_types[static_cast<std::size_t>(symbol)];
+            if (type == SymbolType::External)
+                return false; // a free symbol out of the basis: left to a fresh solve
+            if (type == SymbolType::Dummy || coefficient <= epsilon)
+                continue;
+            for (std::size_t level = 0; level < levels; ++level)
+                ratio[level] = m_state.objectives[level].coefficientFor(symbol) / coefficient;
+            bool smaller = entering < 0;
+            for (std::size_t level = 0; !smaller && level < levels; ++level) {
+                if (std::fabs(ratio[level] - best[level]) < epsilon)
+                    continue;
+                smaller = ratio[level] < best[level];
+                break;
+            }
+            if (smaller) {
+                entering = symbol;
+                best.swap(ratio);
+            }
+        }
+        if (entering < 0)
+            return false; // nothing can raise it: a required constraint fails
+        auto node = m_state.rows.extract(leaving);
+        Row pivot = std::move(node.mapped());
+        pivot.solveFor(leaving, entering);
+        substitute(entering, pivot);
+        m_state.rows[entering] = std::move(pivot);
+    }
+    foundation::SystemLog::write(QStringLiteral("Layout solver: gave up after too many pivots"));
+    return false;
+}
+
+bool LayoutSolver::resolve()
+{
+    if (!dualOptimize())
+        return false;
+    solve();
+    return true;
+}
+
+bool LayoutSolver::hasUniqueSolution() const
+{
+    // A free external outside the basis can take any value.
+    for (const Symbol variable : m_variables) {
+        if (isBasic(variable))
+            continue;
+        for (const auto& [symbol, row] : m_state.rows) {
+            if (row.coefficientFor(variable) != 0)
+                return false;
+        }
+    }
+    // At the optimum every non-basic symbol sits at zero, and raising one whose reduced
+    // cost is positive at some level worsens that level. One that is free at every level
+    // gives other optima, unless no external depends on it.
+    for (const auto& [basic, row] : m_state.rows) {
+        if (m_types[static_cast<std::size_t>(basic)] != SymbolType::External)
+            continue;
+        for (const auto& [symbol, coefficient] : row.cells) {
+            if (m_types[static_cast<std::size_t>(symbol)] == SymbolType::Dummy)
+                continue;
+            const bool costs = std::any_of(m_state.objectives.begin(), m_state.objectives.end(),
+                [symbol = symbol](const Row& objective) { return !nearZero(objective.coefficientFor(symbol)); });
+            if (!costs)
+                return false;
+        }
+    }
+    return true;
 }
 
 double LayoutSolver::value(Variable variable) const

@@ -12,7 +12,10 @@ namespace platform::ui {
 // higher priority are minimised first, and a lower level may only use what leaves the
 // higher levels at their optimum. Within one level every error counts the same.
 //
-// The layout pass builds a fresh solver each time, so there are no edit variables.
+// A kept solver takes new constants for the constraints it holds (`setConstant`, then
+// `resolve`), as Cassowary does for its edit variables: the marker of each constraint
+// stands for its constant, and the dual simplex brings the tableau back to a feasible
+// optimum without rebuilding it.
 class LayoutSolver {
 public:
     using Variable = int;
@@ -45,6 +48,18 @@ public:
 
     // Minimises the optional errors, highest priority first.
     void solve();
+
+    // Gives the `index`th constraint added (counting every call, ignored ones too) a new
+    // expression constant. False when the tableau cannot take it: the constraint was left
+    // out, or it was a redundant equality that holds no row. The solver must then be
+    // rebuilt, since other constants may already have been changed.
+    bool setConstant(std::size_t index, double constant);
+    // After `setConstant`s: restores feasibility and optimality. False when a required
+    // constraint no longer holds, or the pivots gave up; the solver must then be rebuilt.
+    bool resolve();
+    // True when the optimum is the only one for the external variables, so that any
+    // solver over the same constraints, however it pivoted, reaches the same values.
+    bool hasUniqueSolution() const;
 
     double value(Variable variable) const;
 
@@ -79,10 +94,23 @@ private:
     void substitute(Symbol symbol, const Row& row);
     void optimize(Row& objective, const std::vector<const Row*>& higher);
     Symbol anyPivotableSymbol(const Row& row) const;
+    bool dualOptimize();
+    bool isBasic(Symbol symbol) const { return m_state.rows.count(symbol) != 0; }
+
+    // What a change of a constraint's constant does to its marker: the tableau's marker
+    // column stands for `marker + shift * delta`.
+    struct ConstraintInfo {
+        Symbol marker = -1;
+        double shift = 0;
+        double constant = 0;
+        bool ignored = false; // priority at or below zero
+        bool leftOut = false; // a required conflict
+    };
 
     std::vector<SymbolType> m_types;
     std::vector<Symbol> m_variables; // variable index -> external symbol
     std::vector<double> m_levelPriorities; // descending, parallel to objectives
+    std::vector<ConstraintInfo> m_constraints; // in the order added
     State m_state;
     Row* m_artificial = nullptr;
 };

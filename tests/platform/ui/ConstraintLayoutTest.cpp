@@ -1,11 +1,15 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Constraint.h"
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/View.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <functional>
+#include <random>
 
 using namespace platform::ui;
 using platform::graphics::Color;
@@ -273,5 +277,234 @@ TEST_P(RenderDirection, DrawsTheLaidOutTreeRightWayUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, RenderDirection, ::testing::Values(LayoutDirection::LeftToRight, LayoutDirection::RightToLeft));
+
+// A tree whose constraint constants, intrinsic sizes and root size change from pass to
+// pass while its constraints stay the same.
+struct VaryingLayout {
+    std::unique_ptr<View> root;
+    std::vector<ConstraintRef> varying; // constants drawn each round
+    std::vector<SizedView*> sized; // intrinsic sizes drawn each round
+};
+
+// The status item's: the text at a required width, the icon beside it taking the rest of
+// the slot, both as tall as the slot at a low priority.
+VaryingLayout statusItemLayout()
+{
+    VaryingLayout l;
+    l.root = std::make_unique<View>(Rect(0, 0, 60, 22));
+    auto& field = l.root->addSubview(std::make_unique<SizedView>(Size(30, 17)));
+    auto& icon = l.root->addSubview(std::make_unique<View>());
+    field.setTranslatesAutoresizingMaskIntoConstraints(false);
+    icon.setTranslatesAutoresizingMaskIntoConstraints(false);
+    View& root = *l.root;
+    const auto fieldWidth = field.widthAnchor().constraintEqualToConstant(30);
+    const auto iconWidth = icon.widthAnchor().constraintEqualToConstant(21);
+    const auto iconHeight = icon.heightAnchor().constraintEqualToConstant(22);
+    const auto fieldHeight = field.heightAnchor().constraintEqualToConstant(22);
+    for (const auto& c : {iconWidth, iconHeight, fieldHeight})
+        c->setPriority(LayoutPriority::defaultLow);
+    Constraint::activate({fieldWidth, field.leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        icon.leadingAnchor().constraintEqualTo(field.trailingAnchor()), iconWidth, icon.trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        icon.topAnchor().constraintEqualTo(root.topAnchor()), iconHeight, icon.bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        field.topAnchor().constraintEqualTo(root.topAnchor()), fieldHeight, field.bottomAnchor().constraintEqualTo(root.bottomAnchor())});
+    l.varying = {fieldWidth, iconWidth, iconHeight, fieldHeight};
+    l.sized = {&field};
+    return l;
+}
+
+VaryingLayout insetLayout()
+{
+    VaryingLayout l;
+    l.root = std::make_unique<View>(Rect(0, 0, 100, 50));
+    l.root->setUserInterfaceLayoutDirection(LayoutDirection::RightToLeft);
+    View& sub = l.root->addSubview(std::make_unique<View>());
+    pinWithInsets(*l.root, sub, EdgeInsets(1, 2, 3, 4));
+    l.varying = l.root->constraints();
+    return l;
+}
+
+// Two labels in a row with room to spare or too little: hugging, compression resistance,
+// a gap at least some size and an edge that may not be crossed, so that some rounds have
+// many optima.
+VaryingLayout rowLayout()
+{
+    VaryingLayout l;
+    l.root = std::make_unique<View>(Rect(0, 0, 100, 20));
+    View& root = *l.root;
+    auto& a = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
+    auto& b = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
+    a.setContentHuggingPriority(LayoutPriority::defaultHigh, LayoutOrientation::Horizontal);
+    for (View* v : {static_cast<View*>(&a), static_cast<View*>(&b)}) {
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        Constraint::activate({v->centerYAnchor().constraintEqualTo(root.centerYAnchor())});
+    }
+    const auto gap = b.leadingAnchor().constraintGreaterThanOrEqualTo(a.trailingAnchor(), 8);
+    const auto edge = b.trailingAnchor().constraintLessThanOrEqualTo(root.trailingAnchor(), -4);
+    const auto start = a.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 4);
+    Constraint::activate({gap, edge, start});
+    l.varying = {gap, edge, start};
+    l.sized = {&a, &b};
+    return l;
+}
+
+// Two labels filling a row between fixed gaps, hugging alike: how the room is shared is
+// left to where they were, and often several ways are equally good.
+VaryingLayout fillLayout()
+{
+    VaryingLayout l;
+    l.root = std::make_unique<View>(Rect(0, 0, 100, 20));
+    View& root = *l.root;
+    auto& a = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
+    auto& b = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
+    for (View* v : {static_cast<View*>(&a), static_cast<View*>(&b)}) {
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        Constraint::activate({v->topAnchor().constraintEqualTo(root.topAnchor()), v->bottomAnchor().constraintEqualTo(root.bottomAnchor())});
+    }
+    l.varying = {a.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 2), b.leadingAnchor().constraintEqualTo(a.trailingAnchor(), 3),
+        b.trailingAnchor().constraintEqualTo(root.trailingAnchor(), -4)};
+    Constraint::activate(l.varying);
+    l.sized = {&a, &b};
+    return l;
+}
+
+std::vector<Rect> framesOf(const View& root)
+{
+    std::vector<Rect> frames{root.frame()};
+    for (const auto& sub : root.subviews())
+        frames.push_back(sub->frame());
+    return frames;
+}
+
+struct ReuseCase {
+    const char* name;
+    VaryingLayout (*make)();
+};
+
+class KeptSolverLayout : public ::testing::TestWithParam<ReuseCase> {};
+
+// The same changes to two copies of a tree: one keeps its solver, the other builds one
+// for every pass. Their frames and fitting sizes must never differ.
+TEST_P(KeptSolverLayout, FramesEqualAFreshSolversFrames)
+{
+    LogCapture log; // conflicts, where the drawn constants make them, are logged
+    VaryingLayout kept = GetParam().make();
+    VaryingLayout fresh = GetParam().make();
+    std::mt19937 random(7);
+    auto pick = [&](int low, int high) { return double(std::uniform_int_distribution<int>(low, high)(random)); };
+    const auto before = LayoutEngine::counters();
+    for (int round = 0; round < 200; ++round) {
+        std::vector<double> constants;
+        for (std::size_t i = 0; i < kept.varying.size(); ++i)
+            constants.push_back(pick(-10, 40));
+        std::vector<Size> intrinsics;
+        for (std::size_t i = 0; i < kept.sized.size(); ++i)
+            intrinsics.push_back(Size(pick(0, 60), pick(10, 24)));
+        const Size rootSize(pick(40, 120), pick(16, 40));
+        for (VaryingLayout* l : {&kept, &fresh}) {
+            for (std::size_t i = 0; i < l->varying.size(); ++i)
+                l->varying[i]->setConstant(constants[i]);
+            for (std::size_t i = 0; i < l->sized.size(); ++i)
+                l->sized[i]->setIntrinsic(intrinsics[i]);
+            // Most rounds change one thing only, as a running program does.
+            if (round % 4 == 0)
+                l->root->setFrameSize(rootSize);
+        }
+        LayoutEngine::discardKeptSolvers(*fresh.root);
+        kept.root->layoutSubtreeIfNeeded();
+        fresh.root->layoutSubtreeIfNeeded();
+        ASSERT_EQ(framesOf(*kept.root), framesOf(*fresh.root)) << GetParam().name << " round " << round;
+        LayoutEngine::discardKeptSolvers(*fresh.root);
+        ASSERT_EQ(kept.root->fittingSize(), fresh.root->fittingSize()) << GetParam().name << " round " << round;
+    }
+    // Most passes over the first copy kept their solver.
+    EXPECT_GT(LayoutEngine::counters().reused - before.reused, 200) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeptSolverLayout,
+    ::testing::Values(ReuseCase{"status item", statusItemLayout}, ReuseCase{"insets", insetLayout}, ReuseCase{"row", rowLayout},
+        ReuseCase{"fill", fillLayout}),
+    [](const auto& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(QLatin1Char(' '), QString());
+        return name.toStdString();
+    });
+
+TEST(KeptSolver, ChangedConstraintsBuildAfresh)
+{
+    VaryingLayout l = statusItemLayout();
+    View& root = *l.root;
+    View& field = *root.subviews()[0];
+    View& icon = *root.subviews()[1];
+    root.layoutSubtreeIfNeeded();
+    auto passes = [] { return LayoutEngine::counters(); };
+
+    // A constant: kept.
+    auto before = passes();
+    l.varying[0]->setConstant(25);
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(passes().reused, before.reused + 1);
+    EXPECT_EQ(field.frame(), Rect(0, 0, 25, 22));
+    EXPECT_EQ(icon.frame(), Rect(25, 0, 35, 22));
+
+    // Each of these changes the rows: a fresh solver, and the answer it gives.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Rect field, icon;
+    };
+    // The icon's width follows from required constraints, so the extra cap conflicts and is
+    // left out; required compression resistance comes before the text's width and wins.
+    LogCapture log;
+    ConstraintRef extra = icon.widthAnchor().constraintLessThanOrEqualToConstant(30);
+    const Step steps[] = {
+        {"a constraint activated", [&] { extra->setActive(true); }, Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
+        {"a priority changed", [&] { l.varying[2]->setPriority(LayoutPriority::defaultLow + 1); }, Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
+        {"a constraint deactivated", [&] { extra->setActive(false); }, Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
+        {"a view added", [&] { root.addSubview(std::make_unique<View>(Rect(1, 1, 2, 2))).setTranslatesAutoresizingMaskIntoConstraints(false); },
+            Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
+        {"compression resistance changed",
+            [&] { field.setContentCompressionResistancePriority(LayoutPriority::required, LayoutOrientation::Horizontal); },
+            Rect(0, 0, 30, 22), Rect(30, 0, 30, 22)},
+    };
+    for (const Step& step : steps) {
+        before = passes();
+        step.change();
+        root.setNeedsLayout();
+        root.layoutSubtreeIfNeeded();
+        EXPECT_EQ(passes().fresh, before.fresh + 1) << step.name;
+        EXPECT_EQ(passes().reused, before.reused) << step.name;
+        EXPECT_EQ(field.frame(), step.field) << step.name;
+        EXPECT_EQ(icon.frame(), step.icon) << step.name;
+    }
+}
+
+TEST(KeptSolver, RequiredConflictFromANewConstantIsBrokenAsBefore)
+{
+    LogCapture log;
+    View root(Rect(0, 0, 100, 100));
+    View& sub = root.addSubview(std::make_unique<View>());
+    sub.setTranslatesAutoresizingMaskIntoConstraints(false);
+    sub.setIdentifier(QStringLiteral("box"));
+    const auto second = sub.widthAnchor().constraintEqualToConstant(40);
+    Constraint::activate({sub.leftAnchor().constraintEqualTo(root.leftAnchor()), sub.topAnchor().constraintEqualTo(root.topAnchor()),
+        sub.heightAnchor().constraintEqualToConstant(10), sub.widthAnchor().constraintEqualToConstant(40), second});
+    root.layoutSubtreeIfNeeded();
+    EXPECT_TRUE(log.lines.isEmpty());
+    // Agreeing, conflicting, agreeing again: the first constraint wins, and only the
+    // passes that leave one out say so.
+    for (const double width : {40.0, 60.0, 40.0, 50.0, 50.0}) {
+        log.lines.clear();
+        second->setConstant(width);
+        sub.setNeedsLayout();
+        root.layoutSubtreeIfNeeded();
+        EXPECT_EQ(sub.frame(), Rect(0, 90, 40, 10)) << width;
+        if (width == 40) {
+            EXPECT_TRUE(log.lines.isEmpty()) << width;
+        } else {
+            ASSERT_EQ(log.lines.size(), 1) << width;
+            EXPECT_TRUE(log.lines[0].contains(QStringLiteral("box.width == %1").arg(width))) << log.lines[0].toStdString();
+        }
+    }
+}
 
 } // namespace
