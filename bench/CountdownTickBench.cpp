@@ -122,12 +122,15 @@ void runCountdownTicks(benchmark::State& state, bool everyTickChangesText)
         const StatusItemViewManager& item = app.statusItemViewManager();
 
         double changedCpu = 0;
+        double resizedCpu = 0;
+        int resized = 0;
         double sameCpu = 0;
         double area = 0;
         int changed = 0;
         int n = 0;
         int repaints = 0;
         QString title = item.title();
+        double width = item.textFieldWidthConstraint()->constant();
         for (auto _ : state) {
             if (everyTickChangesText) {
                 state.PauseTiming();
@@ -144,6 +147,12 @@ void runCountdownTicks(benchmark::State& state, bool everyTickChangesText)
                 changedCpu += tick;
                 ++changed;
                 title = item.title();
+                if (item.textFieldWidthConstraint()->constant() != width) {
+                    // A new digit pattern: the item changes width, a whole layout.
+                    resizedCpu += tick;
+                    ++resized;
+                    width = item.textFieldWidthConstraint()->constant();
+                }
             } else {
                 sameCpu += tick;
             }
@@ -156,6 +165,8 @@ void runCountdownTicks(benchmark::State& state, bool everyTickChangesText)
         }
         state.counters["tick_us"] = benchmark::Counter((changedCpu + sameCpu) * 1e6 / std::max(1, n));
         state.counters["tick_text_changed_us"] = benchmark::Counter(changedCpu * 1e6 / std::max(1, changed));
+        if (resized > 0)
+            state.counters["tick_width_changed_us"] = benchmark::Counter(resizedCpu * 1e6 / resized);
         if (n > changed)
             state.counters["tick_text_same_us"] = benchmark::Counter(sameCpu * 1e6 / (n - changed));
         // Per tick, as the program spends it; and per repaint, for the changing ticks.

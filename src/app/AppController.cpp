@@ -299,7 +299,7 @@ void AppController::fitStatusItemToContent()
 {
     // The tray sizes the item: ask it for the width the text and the icon need now.
     if (m_statusItemViewManager && m_statusItem)
-        m_statusItem->setContentWidth(std::ceil(m_statusItemViewManager->fittingSize().width));
+        m_statusItem->setContentWidth(std::ceil(m_statusItemViewManager->fittingWidth()));
 }
 
 std::optional<QDateTime> AppController::dateForMenubarCountdownController(MenubarCountdownController&)

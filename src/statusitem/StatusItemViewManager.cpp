@@ -96,6 +96,25 @@ void StatusItemViewManager::layoutContent()
     field.setAccessibilityIdentifier(QStringLiteral("MenubarCountdown"));
 }
 
+double StatusItemViewManager::fittingWidth()
+{
+    if (!m_textFieldWidthConstraint)
+        return fittingSize().width;
+    // What the fitting width follows from: the constants of the constraints that size the
+    // text and the icon, and the text's own size.
+    const FittingKey key{m_textFieldWidthConstraint->constant(), m_iconWidthConstraint->constant(),
+                         m_iconHeightConstraint->constant(), m_fieldHeightConstraint->constant(),
+                         textField().intrinsicContentSize()};
+    for (const auto& [known, width] : m_fittingWidths)
+        if (known == key)
+            return width;
+    if (m_fittingWidths.size() >= 16)
+        m_fittingWidths.clear();
+    const double width = fittingSize().width;
+    m_fittingWidths.emplace_back(key, width);
+    return width;
+}
+
 double StatusItemViewManager::iconWidthForHeight(double height)
 {
     // 21 points beside a 22-point bar; as much of a slot of any other height.

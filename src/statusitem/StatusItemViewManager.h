@@ -6,6 +6,8 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 #include <optional>
 
 namespace quillory {
@@ -51,6 +53,10 @@ public:
     // The same, measured every time.
     static double measureStableWidth(const platform::ui::AttributedString& text);
 
+    // The width the view needs (its fitting width), solved once for each set of sizes it
+    // depends on: the countdown's few digit patterns come round every hour.
+    double fittingWidth();
+
     // The icon's width beside a slot of `height` points.
     static double iconWidthForHeight(double height);
     // A new height (the tray's slot) resizes the icon with it.
@@ -73,6 +79,12 @@ private:
     platform::ui::ConstraintRef m_iconHeightConstraint;
     platform::ui::ConstraintRef m_fieldHeightConstraint;
     TextLabelView* m_textField = nullptr;
+    struct FittingKey {
+        double textWidth, iconWidth, iconHeight, fieldHeight;
+        platform::graphics::Size fieldIntrinsic;
+        bool operator==(const FittingKey&) const = default;
+    };
+    std::vector<std::pair<FittingKey, double>> m_fittingWidths;
 };
 
 } // namespace quillory

@@ -383,3 +383,26 @@ TEST_F(StatusItemViewTest, ALabelRelaysOutOnlyWhenItsTextChangesSize)
         previous = text;
     }
 }
+
+TEST_F(StatusItemViewTest, TheRememberedFittingWidthIsTheSolvedOne)
+{
+    // Asked again for sizes it met before (the next hour's patterns, a slot it had), the
+    // item answers from memory; every answer must be what the layout would say now.
+    StatusItemViewManager container;
+    struct Step {
+        const char* title;
+        double height;
+        bool shown;
+    };
+    for (const Step& step : {Step{"1h 10m", 22, true}, Step{"1h 9m", 22, true}, Step{"1h", 22, true},
+                             Step{"59m", 22, true}, Step{"1h 10m", 22, true}, Step{"1h 10m", 30, true},
+                             Step{"1h 10m", 22, false}, Step{"1h 9m", 22, true}, Step{"", 22, true}}) {
+        SCOPED_TRACE(std::string(step.title) + " " + std::to_string(step.height) + (step.shown ? "" : " hidden"));
+        container.setFrame(Rect(0, 0, 100, step.height));
+        container.setTitle(QString::fromLatin1(step.title));
+        container.setShowTitle(step.shown);
+        const double remembered = container.fittingWidth();
+        EXPECT_EQ(remembered, container.fittingSize().width);
+        EXPECT_EQ(container.fittingWidth(), remembered);
+    }
+}

@@ -434,6 +434,45 @@ TEST_F(EventStoreTest, ACommitTheDiskFailsPartWayLeavesEachFileOldOrNewAndSaysSo
     }
 }
 
+// A long list is read, written and completed by a few threads at once: every reminder
+// comes back once, in the folder's order, a damaged file among them is skipped once.
+TEST_F(EventStoreTest, ALongListIsReadWholeAndInOrderAndCompletedInOneCommit)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(grant(*store));
+    const Calendar list = makeList(*store, "L");
+    const QString dir = root() + "/" + list.identifier + "/";
+    constexpr int kCount = 300;
+    for (int i = 0; i < kCount; ++i) {
+        Reminder r = reminderIn(list, QString::number(i), DateComponents{1, 2026, 5, 1, 10, i % 60, 0});
+        r.uid = QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(store->saveReminder(r, false).ok());
+    }
+    ASSERT_TRUE(store->commit().ok());
+    writeFile(dir + "r150-damaged.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTO");
+    for (int round = 0; round < 2; ++round) {
+        auto fetched = fetch(*store, {{list.identifier}, {}, {}});
+        ASSERT_TRUE(fetched);
+        ASSERT_EQ(fetched->size(), std::size_t(kCount));
+        for (int i = 0; i < kCount; ++i) {
+            EXPECT_EQ((*fetched)[std::size_t(i)].uid, QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0')));
+            EXPECT_EQ((*fetched)[std::size_t(i)].title, QString::number(i));
+        }
+    }
+    EXPECT_EQ(log().filter("r150-damaged.ics").size(), 1);
+
+    auto fetched = fetch(*store, {{list.identifier}, {}, {}});
+    ASSERT_TRUE(fetched);
+    for (Reminder& r : *fetched) {
+        r.completed = true;
+        ASSERT_TRUE(store->saveReminder(r, false).ok());
+    }
+    ASSERT_TRUE(store->commit().ok());
+    EXPECT_TRUE(fetch(*store, {{list.identifier}, {}, {}})->empty());
+    EXPECT_EQ(QDir(dir).entryList({"*.ics"}, QDir::Files).size(), kCount + 1);
+    EXPECT_EQ(readAll(dir + "r150-damaged.ics"), "BEGIN:VCALENDAR\r\nBEGIN:VTO");
+}
+
 TEST_F(EventStoreTest, MovingToAnotherListMovesTheFile)
 {
     auto store = makeStore();
