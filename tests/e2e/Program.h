@@ -245,6 +245,30 @@ protected:
     }
     QString focusedWindowName() { return xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed(); }
 
+    // Whether the program's full-screen panel is up, as it is from the moment it takes a
+    // press on its icon that is held or dragged.
+    bool panelShown()
+    {
+        const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                                     QStringLiteral("quillory")});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString frame = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+            if (frame.contains(QStringLiteral("WIDTH=%1\n").arg(Desktop::width))
+                && frame.contains(QStringLiteral("HEIGHT=%1\n").arg(Desktop::height)))
+                return true;
+        }
+        return false;
+    }
+    // Presses on the icon at `p` and holds until the program has taken the press (its
+    // panel is up): it reads the press point where the pointer is when it gets to the
+    // press, on a loaded machine after a quick drag's first steps.
+    bool pressAndHold(QPoint p)
+    {
+        moveTo(p);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        return e2e::waitFor([&] { return panelShown(); }, 5);
+    }
+
     void click(QPoint p)
     {
         moveTo(p);

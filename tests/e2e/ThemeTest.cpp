@@ -97,8 +97,7 @@ TEST_P(ThemeTest, EveryTextOfTheListAndTheDescriptionWindowStandsOut)
     pause(0.5);
 
     // A drag makes a timer; its description window hangs under the icon.
-    moveTo(icon.center());
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    ASSERT_TRUE(pressAndHold(icon.center())) << "the program did not take the press";
     for (int i = 1; i <= 8; ++i) {
         moveTo(icon.center() + QPoint(-30, 40) * i);
         pause(0.03);
