@@ -1,8 +1,9 @@
 // Resident memory of the program itself on a private desktop (Xvfb, openbox, trayer on a
 // 1920 × 1080 screen), at rest: after the start, after ten drags with their description
-// windows, and after the list was opened and closed. Goals: the first ≤ 28 MiB, each of
-// the others within 2 MiB of it. One iteration: it takes half a minute. QUILLORY_BINARY
-// in the environment measures another build of the program (a before and after).
+// windows (and, beside the goals, after the first of them), and after the list was opened
+// and closed. Goals: the first ≤ 28 MiB, each of the others within 2 MiB of it. One
+// iteration: it takes half a minute. QUILLORY_BINARY in the environment measures another
+// build of the program (a before and after).
 #include "BenchSupport.h"
 #include "Desktop.h"
 #include "Items.h"
@@ -86,6 +87,7 @@ static void BM_ResidentMemoryAtRest(benchmark::State& state)
         const QPoint away(600, 700);
         pause(3);
         const double atStart = residentMiB(pid);
+        double afterFirstDrag = 0;
 
         for (int drag = 0; drag < 10; ++drag) {
             moveTo(icon.center());
@@ -99,6 +101,12 @@ static void BM_ResidentMemoryAtRest(benchmark::State& state)
             pause(0.8); // the description window pops in
             clickAt(away); // and goes when it loses the keyboard
             pause(0.8);
+            if (drag == 0) {
+                // Beside the goals: what the first use loads for good (the text system), so
+                // that what the nine further drags add can be told apart from it.
+                pause(3);
+                afterFirstDrag = residentMiB(pid);
+            }
         }
         pause(3);
         const double afterDrags = residentMiB(pid);
@@ -112,6 +120,7 @@ static void BM_ResidentMemoryAtRest(benchmark::State& state)
         program->waitForFinished(5000);
 
         state.counters["startMiB"] = atStart;
+        state.counters["after1DragMiB"] = afterFirstDrag;
         state.counters["after10DragsMiB"] = afterDrags;
         state.counters["afterListMiB"] = afterList;
         state.counters["startGoalMet"] = atStart <= 28.0 ? 1 : 0;

@@ -29,8 +29,7 @@ TEST_F(MainRoadTest, ADragCreatesATimerThatKeepsItsDescription)
     // Press on the icon, drag down and to the left, release.
     const QPoint press = icon.center();
     const QPoint offset(-240, 320); // 400 px
-    moveTo(press);
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    ASSERT_TRUE(pressAndHold(press)) << "the program did not take the press";
     for (int i = 1; i <= 8; ++i) {
         moveTo(press + offset * i / 8);
         pause(0.03);

@@ -71,12 +71,16 @@ inline std::vector<StoredTimer> readStore()
     return timers;
 }
 
-// Settings written before a start: the first-launch popover stays closed.
-inline bool writeNotFirstLaunch()
+// Settings written before a start: the first-launch popover stays closed. With `trace`
+// the program logs each step it takes, for the log of a case that fails.
+inline bool writeNotFirstLaunch(bool trace = false)
 {
     QDir().mkpath(configDir());
     QFile file(configDir() + QStringLiteral("/defaults.json"));
-    return file.open(QIODevice::WriteOnly) && file.write("{\"io.tessaly.Quillory.FirstLaunch\": false}\n") > 0;
+    return file.open(QIODevice::WriteOnly)
+           && file.write(trace ? "{\"io.tessaly.Quillory.FirstLaunch\": false, \"io.tessaly.Quillory.enableLogging\": true}\n"
+                               : "{\"io.tessaly.Quillory.FirstLaunch\": false}\n")
+                  > 0;
 }
 
 // The mapping on this 1080-point-high screen: six hours over the height, less the
@@ -132,6 +136,22 @@ protected:
             },
             seconds);
         return shot;
+    }
+
+    // Screenshots until `region` is the same in two in a row (its animations are over) and
+    // `holds` of the last; that one, kept as `name`.
+    QImage screenshotSettled(const QString& name, const QRect& region, const std::function<bool(const QImage&)>& holds,
+                             double seconds = 5)
+    {
+        QImage previous;
+        return screenshotWhen(
+            name,
+            [&](const QImage& shot) {
+                const bool still = !previous.isNull() && previous == shot.copy(region);
+                previous = shot.copy(region);
+                return still && holds(shot);
+            },
+            seconds);
     }
 
     std::vector<QRect> itemWindows() { return e2e::itemWindows(desktop); }
@@ -224,6 +244,30 @@ protected:
         program = nullptr;
     }
     QString focusedWindowName() { return xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed(); }
+
+    // Whether the program's full-screen panel is up, as it is from the moment it takes a
+    // press on its icon that is held or dragged.
+    bool panelShown()
+    {
+        const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                                     QStringLiteral("quillory")});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString frame = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+            if (frame.contains(QStringLiteral("WIDTH=%1\n").arg(Desktop::width))
+                && frame.contains(QStringLiteral("HEIGHT=%1\n").arg(Desktop::height)))
+                return true;
+        }
+        return false;
+    }
+    // Presses on the icon at `p` and holds until the program has taken the press (its
+    // panel is up): it reads the press point where the pointer is when it gets to the
+    // press, on a loaded machine after a quick drag's first steps.
+    bool pressAndHold(QPoint p)
+    {
+        moveTo(p);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        return e2e::waitFor([&] { return panelShown(); }, 5);
+    }
 
     void click(QPoint p)
     {

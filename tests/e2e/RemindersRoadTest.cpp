@@ -128,14 +128,13 @@ TEST_F(RemindersRoadTest, AllowedTimersLiveInTheListsOtherProgramsRead)
     ASSERT_TRUE(e2e::waitFor([&] { return readText(answerFile()) == "granted\n"; }, 5)) << "the answer was not kept";
 
     // A drag makes a reminder in the list "Quillory" that todoman reads. Made once the
-    // program has taken the reminders store (its list is there): while it is still
-    // switching, it reads the press where the pointer is by the time it gets to it, and
-    // the drag becomes a click that opens the list.
+    // program has taken the reminders store (its list is there), and moved once it has
+    // taken the press: while it is busy, it reads the press where the pointer is by the
+    // time it gets to it, and the drag becomes a click that opens the list.
     ASSERT_TRUE(e2e::waitFor([&] { return !listFolder().isEmpty(); }, 10)) << "the program made no list";
     note("drag");
     const QPoint press = icon.center();
-    moveTo(press);
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    ASSERT_TRUE(pressAndHold(press)) << "the program did not take the press";
     for (int i = 1; i <= 8; ++i) {
         moveTo(press + QPoint(-240, 320) * i / 8);
         pause(0.03);

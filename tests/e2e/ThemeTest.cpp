@@ -8,6 +8,9 @@
 
 #include <QProcess>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace e2e;
 
 namespace {
@@ -56,7 +59,7 @@ TEST_P(ThemeTest, EveryTextOfTheListAndTheDescriptionWindowStandsOut)
     ASSERT_TRUE(addStoredTimer(3600, QStringLiteral("tea")));
     ASSERT_TRUE(addStoredTimer(7200, QString()));
     ASSERT_TRUE(addStoredTimer(-600, QStringLiteral("overdue")));
-    ASSERT_TRUE(writeNotFirstLaunch());
+    ASSERT_TRUE(writeNotFirstLaunch(true));
     desktop.setVariable(QStringLiteral("GTK_THEME"),
                         GetParam() == Theme::GtkDark ? QStringLiteral("Adwaita:dark") : QStringLiteral("Adwaita"));
     if (GetParam() == Theme::PortalDark) {
@@ -69,32 +72,38 @@ TEST_P(ThemeTest, EveryTextOfTheListAndTheDescriptionWindowStandsOut)
     const QRect icon = startProgram();
     ASSERT_FALSE(icon.isEmpty()) << "no icon in the tray";
     click(icon.center());
-    pause(1.0);
-    const QImage list = desktop.screenshot(QStringLiteral("theme-%1-list").arg(name()));
     // The popover ends at the screen's right edge; its rows, 71 points each, lie below the
     // title bar. The band right of each row's clock holds its times and its description.
     const int rowsTop = icon.bottom() + 52;
+    const auto band = [&](int row, bool description) {
+        return description ? QRect(Desktop::width - 255, rowsTop + row * 71 + 38, 200, 26)
+                           : QRect(Desktop::width - 255, rowsTop + row * 71 + 8, 245, 26);
+    };
+    const auto rowsStandOut = [&](const QImage& shot) {
+        for (int row = 0; row < 3; ++row)
+            if (testsupport::textContrast(shot, band(row, false)) < 3.0 || testsupport::textContrast(shot, band(row, true)) < 3.0)
+                return false;
+        return true;
+    };
+    // Looked at once the list is open and still.
+    const QImage list = screenshotSettled(QStringLiteral("theme-%1-list").arg(name()),
+                                          QRect(Desktop::width - 330, 0, 330, rowsTop + 3 * 71), rowsStandOut);
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
-        const QRect times(Desktop::width - 255, rowsTop + row * 71 + 8, 245, 26);
-        const QRect description(Desktop::width - 255, rowsTop + row * 71 + 38, 200, 26);
-        EXPECT_GE(testsupport::textContrast(list, times), 3.0);
-        EXPECT_GE(testsupport::textContrast(list, description), 3.0);
+        EXPECT_GE(testsupport::textContrast(list, band(row, false)), 3.0);
+        EXPECT_GE(testsupport::textContrast(list, band(row, true)), 3.0);
     }
     click(QPoint(600, 700));
     pause(0.5);
 
     // A drag makes a timer; its description window hangs under the icon.
-    moveTo(icon.center());
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    ASSERT_TRUE(pressAndHold(icon.center())) << "the program did not take the press";
     for (int i = 1; i <= 8; ++i) {
         moveTo(icon.center() + QPoint(-30, 40) * i);
         pause(0.03);
     }
     pause(0.3);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    pause(1.5);
-    const QImage window = desktop.screenshot(QStringLiteral("theme-%1-description").arg(name()));
     // The window's white panel, 248 points wide at the right edge: the timer display,
     // the field with its placeholder and the button, top to bottom.
     const int top = icon.bottom() + 13;
@@ -107,6 +116,15 @@ TEST_P(ThemeTest, EveryTextOfTheListAndTheDescriptionWindowStandsOut)
         {"the placeholder", QRect(Desktop::width - 230, top + 98, 170, 24)}, // not the caret
         {"the button", QRect(Desktop::width - 200, top + 134, 130, 30)},
     };
+    const auto partsStandOut = [&](const QImage& shot) {
+        return std::all_of(std::begin(parts), std::end(parts),
+                           [&](const auto& p) { return testsupport::textContrast(shot, p.box) >= 3.0; });
+    };
+    // Looked at once it has popped in, within the seconds it stays up by itself. The
+    // button counts those down and the field's caret blinks: the timer display above
+    // them is what is to be still.
+    const QImage window = screenshotSettled(QStringLiteral("theme-%1-description").arg(name()),
+                                            QRect(Desktop::width - 250, top, 250, 75), partsStandOut, 3);
     for (const auto& p : parts) {
         SCOPED_TRACE(p.part);
         EXPECT_GE(testsupport::textContrast(window, p.box), 3.0);

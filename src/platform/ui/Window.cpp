@@ -350,6 +350,31 @@ void Window::focusMovedTo(QWindow* focus)
                                          [focus](Window* w) { return w->m_host.get() == focus; }));
     if (ours)
         return;
+    Window* key = keyWindowRef().get();
+    // Qt reports none of ours when a focus-out is not followed at once by a focus-in: on
+    // a slow desktop, also the gap while the window manager hands the keyboard from the
+    // window that had it to the one just made key. That one stays key while the keyboard
+    // may still come, and goes if it is elsewhere still once the hand-over time is over.
+    if (key && key->m_awaitingFocus && !focus) {
+        if (!key->m_focusHandOver.isScheduled()) {
+            const foundation::WeakRef<Window> weak(key);
+            key->m_focusHandOver = foundation::ScheduledTask::after(focusHandOverSeconds, [weak] {
+                Window* waited = weak.get();
+                if (!waited)
+                    return;
+                waited->m_focusHandOver.clear();
+                // A focus-in would have ended the wait, another of ours taken key status.
+                if (keyWindowRef().get() == waited)
+                    keyboardLeft();
+            });
+        }
+        return;
+    }
+    keyboardLeft();
+}
+
+void Window::keyboardLeft()
+{
     if (Window* key = keyWindowRef().get()) {
         keyWindowRef().reset();
         key->resignKey();
@@ -360,6 +385,7 @@ void Window::focusMovedTo(QWindow* focus)
 Window::~Window()
 {
     revokeWeakHandles();
+    m_focusHandOver.cancel();
     std::erase(liveWindows(), this);
     Application::shared().windowDestroyed(Application::WindowToken(), this);
     if (m_visible && !m_placedBySystem) {
@@ -705,14 +731,19 @@ void Window::makeKeyWindow()
 
 void Window::becomeKey()
 {
-    if (m_visible)
+    if (m_visible) {
+        // One that has the keyboard already gets no focus-in for the request.
+        m_awaitingFocus = QGuiApplication::focusWindow() != m_host.get();
         m_host->requestActivate();
+    }
     Application::shared().windowActivationChanged(Application::WindowToken(), this);
     foundation::NotificationCenter::defaultCenter().post(WindowNotification::didBecomeKey, this);
 }
 
 void Window::resignKey()
 {
+    m_awaitingFocus = false;
+    m_focusHandOver.cancel();
     // Areas active only in the key window go quiet.
     MouseEvent event = m_currentMouseEvent;
     updateTrackingAreas(event, false, true);
@@ -723,6 +754,10 @@ void Window::nativeFocusChanged(bool active)
 {
     // Only a window that takes key status follows the window manager's focus; losing
     // focus to another of our windows is settled by that window becoming key.
+    if (active) {
+        m_awaitingFocus = false;
+        m_focusHandOver.cancel();
+    }
     if (active && m_visible)
         makeKeyWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Clock.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Events.h"
@@ -130,6 +131,9 @@ public:
     // Posts will-close, then orders out.
     void close();
     bool isVisible() const { return m_visible; }
+    // How long a window just made key waits for the keyboard it asked the window manager
+    // for, through a moment when none of ours has it.
+    static constexpr double focusHandOverSeconds = 2.0;
     bool isKeyWindow() const;
     void makeKeyWindow();
     virtual bool canBecomeKeyWindow() const;
@@ -235,6 +239,7 @@ private:
     // The application's focus watch: the keyboard went to `focus` (maybe none of ours).
     friend class Application;
     static void focusMovedTo(QWindow* focus);
+    static void keyboardLeft();
     void nativeFocusChanged(bool active);
     void updateTrackingAreas(const MouseEvent& event, bool pointerInside, bool keyOnlyChanged);
     void becomeKey();
@@ -263,6 +268,9 @@ private:
     bool m_displayScheduled = false;
     bool m_needsLayout = false;
     bool m_placedBySystem = false;
+    // Made key and visible, it asked the window manager for the keyboard; no focus-in yet.
+    bool m_awaitingFocus = false;
+    foundation::ScheduledTask m_focusHandOver;
     struct ResponderState;
     std::unique_ptr<ResponderState> m_responders;
 };

@@ -419,6 +419,50 @@ TEST_F(WindowTest, KeyStateMakesTheApplicationActive)
     window->orderOut();
 }
 
+// Qt reports none of our windows when a focus-out is not followed at once by a focus-in:
+// on a slow desktop that is also the gap while the window manager hands the keyboard
+// from one of our windows to the one just made key. That one stays key through the gap,
+// and goes if the keyboard is still elsewhere once the hand-over time is over.
+TEST_F(WindowTest, AWindowJustMadeKeyWaitsForTheKeyboardThroughAGap)
+{
+    const auto noneOfOurs = [] { Q_EMIT qApp->focusWindowChanged(nullptr); };
+    int resigned = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(WindowNotification::didResignKey, window.get(),
+                                                                 [&](const auto&) { ++resigned; });
+    Window first(Rect(400, 100, 100, 100), WindowStyle::titled);
+    first.makeKeyAndOrderFront();
+    QCoreApplication::processEvents();
+
+    // The keyboard arrives after the gap.
+    window->makeKeyAndOrderFront();
+    noneOfOurs();
+    EXPECT_TRUE(window->isKeyWindow()) << "resigned in the hand-over";
+    QCoreApplication::processEvents();
+    clock.advance(Window::focusHandOverSeconds + 1);
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(resigned, 0);
+
+    // With the keyboard, a window leaves at once.
+    noneOfOurs();
+    EXPECT_FALSE(window->isKeyWindow());
+    EXPECT_EQ(resigned, 1);
+
+    // The keyboard never comes: it goes after the hand-over time.
+    first.makeKeyAndOrderFront();
+    QCoreApplication::processEvents();
+    window->makeKeyAndOrderFront();
+    noneOfOurs();
+    clock.advance(Window::focusHandOverSeconds - 0.1);
+    EXPECT_TRUE(window->isKeyWindow());
+    clock.advance(0.2);
+    EXPECT_FALSE(window->isKeyWindow());
+    EXPECT_EQ(resigned, 2);
+    token.remove();
+    first.orderOut();
+    window->orderOut();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TEST_F(WindowTest, AnActivationTheDesktopDoesNotAnswerIsLoggedOnce)
