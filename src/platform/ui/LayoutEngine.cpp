@@ -4,11 +4,11 @@
 #include "platform/ui/LayoutSolver.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
-#include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace platform::ui {
 
@@ -33,24 +33,31 @@ double snapped(double v)
     return std::fabs(v - r) < 1e-6 ? r : v;
 }
 
-// One row of a pass, as handed to the solver.
+// One row of a pass, as handed to the solver. Its terms are held in place: a pass makes
+// dozens of rows, and most passes only compare them with the last pass's.
 struct Entry {
-    LayoutSolver::Expression expression;
-    Relation relation;
-    double priority;
-    const Constraint* source; // nullptr for the rows the pass makes itself
+    std::array<LayoutSolver::Term, 4> terms; // two items of two terms at most
+    std::size_t termCount = 0;
+    double constant = 0;
+    Relation relation = Relation::Equal;
+    double priority = 0;
+    const Constraint* source = nullptr; // nullptr for the rows the pass makes itself
+
+    void addTerm(LayoutSolver::Variable variable, double coefficient) { terms.at(termCount++) = {variable, coefficient}; }
+    LayoutSolver::Expression expression() const
+    {
+        return {std::vector<LayoutSolver::Term>(terms.begin(), terms.begin() + static_cast<std::ptrdiff_t>(termCount)), constant};
+    }
 };
 
 // Everything but the constant: two passes whose entries agree in this give the solver
 // the same tableau but for its constants.
 bool sameShape(const Entry& a, const Entry& b)
 {
-    if (a.relation != b.relation || a.priority != b.priority || a.expression.terms.size() != b.expression.terms.size())
+    if (a.relation != b.relation || a.priority != b.priority || a.termCount != b.termCount)
         return false;
-    for (std::size_t i = 0; i < a.expression.terms.size(); ++i) {
-        const auto& ta = a.expression.terms[i];
-        const auto& tb = b.expression.terms[i];
-        if (ta.variable != tb.variable || ta.coefficient != tb.coefficient)
+    for (std::size_t i = 0; i < a.termCount; ++i) {
+        if (a.terms[i].variable != b.terms[i].variable || a.terms[i].coefficient != b.terms[i].coefficient)
             return false;
     }
     return true;
@@ -82,7 +89,7 @@ public:
     void apply();
     Size rootSize() const
     {
-        const Vars& v = m_vars.at(&m_root);
+        const Vars& v = m_vars[0];
         return {snapped(m_solver->value(v.w)), snapped(m_solver->value(v.h))};
     }
 
@@ -93,13 +100,20 @@ private:
     void addIntrinsic(View& view);
     void addStays(View& view);
     void addConstraint(const Constraint& c);
-    void add(LayoutSolver::Expression e, Relation relation, double priority, const Constraint* source = nullptr)
+    void add(std::initializer_list<LayoutSolver::Term> terms, double constant, Relation relation, double priority)
     {
-        m_entries.push_back({std::move(e), relation, priority, source});
+        Entry& entry = m_entries.emplace_back();
+        for (const auto& term : terms)
+            entry.addTerm(term.variable, term.coefficient);
+        entry.constant = constant;
+        entry.relation = relation;
+        entry.priority = priority;
     }
     LayoutSolver::Variable addVariable() { return m_variableCount++; }
     bool reuse(KeptSolver& kept);
-    void addTerm(LayoutSolver::Expression& e, View* view, LayoutAttribute attribute, double factor, bool rightToLeft);
+    void addTerm(Entry& e, View* view, LayoutAttribute attribute, double factor, bool rightToLeft);
+    int indexOf(const View* view) const;
+    const Vars& varsOf(const View* view) const { return m_vars[static_cast<std::size_t>(indexOf(view))]; }
 
     View& m_root;
     bool m_fitting;
@@ -107,74 +121,97 @@ private:
     std::unique_ptr<LayoutSolver> m_ownSolver;
     int m_variableCount = 0;
     std::vector<Entry> m_entries;
-    std::vector<View*> m_order;
-    std::unordered_set<const View*> m_inTree;
-    std::unordered_set<const View*> m_needed;
-    std::unordered_map<const View*, Vars> m_vars;
+    std::vector<View*> m_order; // the tree, depth first
+    std::vector<std::pair<const View*, int>> m_index; // by view, into m_order
+    std::vector<char> m_needed; // by place in m_order
+    std::vector<Vars> m_vars; // by place in m_order
+    bool m_anyNeeded = false;
     std::vector<const Constraint*> m_constraints;
 };
 
 void Pass::collect(View& view)
 {
     m_order.push_back(&view);
-    m_inTree.insert(&view);
     for (const auto& sub : view.subviews())
         collect(*sub);
 }
 
+// The place of `view` in the tree, or -1 when it is not in it.
+int Pass::indexOf(const View* view) const
+{
+    const auto it = std::lower_bound(m_index.begin(), m_index.end(), view, [](const auto& item, const View* v) { return item.first < v; });
+    return it != m_index.end() && it->first == view ? it->second : -1;
+}
+
 void Pass::markNeeded(View* view)
 {
-    for (View* v = view; v && m_inTree.count(v); v = v->superview()) {
-        if (!m_needed.insert(v).second)
+    for (View* v = view; v; v = v->superview()) {
+        const int index = indexOf(v);
+        if (index < 0 || m_needed[static_cast<std::size_t>(index)])
             break;
+        m_needed[static_cast<std::size_t>(index)] = 1;
+        m_anyNeeded = true;
     }
 }
 
 bool Pass::build()
 {
     collect(m_root);
-    std::unordered_set<const Constraint*> seen;
-    for (View* view : m_order) {
+    m_index.reserve(m_order.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_index.emplace_back(m_order[i], static_cast<int>(i));
+    std::sort(m_index.begin(), m_index.end());
+    m_needed.assign(m_order.size(), 0);
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        View* view = m_order[i];
         for (const auto& c : view->constraints()) {
-            if (!c->isActive() || !seen.insert(c.get()).second)
+            if (!c->isActive())
                 continue;
-            if (!m_inTree.count(c->firstItem()) || (c->secondItem() && !m_inTree.count(c->secondItem())))
+            View* first = c->firstItem();
+            View* second = c->secondItem();
+            const int firstIndex = indexOf(first);
+            const int secondIndex = second ? indexOf(second) : firstIndex;
+            if (firstIndex < 0 || secondIndex < 0)
                 continue; // belongs to a larger tree's pass
+            // Both items hold it: it is taken where the walk meets it first.
+            if (static_cast<int>(i) != std::min(firstIndex, secondIndex))
+                continue;
             m_constraints.push_back(c.get());
-            markNeeded(c->firstItem());
-            markNeeded(c->secondItem());
+            markNeeded(first);
+            markNeeded(second);
         }
         if (view != &m_root && !view->translatesAutoresizingMaskIntoConstraints())
             markNeeded(view);
     }
-    if (m_needed.empty() && !m_fitting)
+    if (!m_anyNeeded && !m_fitting)
         return false;
-    m_needed.insert(&m_root);
+    m_needed[0] = 1; // the root
 
-    for (View* view : m_order) {
-        if (!m_needed.count(view))
-            continue;
-        m_vars[view] = {addVariable(), addVariable(), addVariable(), addVariable()};
+    m_vars.resize(m_order.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        if (m_needed[i])
+            m_vars[i] = {addVariable(), addVariable(), addVariable(), addVariable()};
     }
 
     // The root: at the origin, its size as it is (or as small as allowed when fitting).
-    const Vars& r = m_vars.at(&m_root);
-    add({{{r.x, 1}}, 0}, Relation::Equal, LayoutSolver::required);
-    add({{{r.y, 1}}, 0}, Relation::Equal, LayoutSolver::required);
+    const Vars& r = m_vars[0];
+    add({{r.x, 1}}, 0, Relation::Equal, LayoutSolver::required);
+    add({{r.y, 1}}, 0, Relation::Equal, LayoutSolver::required);
     if (m_fitting) {
-        add({{{r.w, 1}}, 0}, Relation::GreaterThanOrEqual, LayoutSolver::required);
-        add({{{r.h, 1}}, 0}, Relation::GreaterThanOrEqual, LayoutSolver::required);
-        add({{{r.w, 1}}, 0}, Relation::Equal, LayoutPriority::fittingSizeCompression);
-        add({{{r.h, 1}}, 0}, Relation::Equal, LayoutPriority::fittingSizeCompression);
+        add({{r.w, 1}}, 0, Relation::GreaterThanOrEqual, LayoutSolver::required);
+        add({{r.h, 1}}, 0, Relation::GreaterThanOrEqual, LayoutSolver::required);
+        add({{r.w, 1}}, 0, Relation::Equal, LayoutPriority::fittingSizeCompression);
+        add({{r.h, 1}}, 0, Relation::Equal, LayoutPriority::fittingSizeCompression);
         addIntrinsic(m_root);
     } else {
         const Size size = m_root.frame().size;
-        add({{{r.w, 1}}, -size.width}, Relation::Equal, LayoutSolver::required);
-        add({{{r.h, 1}}, -size.height}, Relation::Equal, LayoutSolver::required);
+        add({{r.w, 1}}, -size.width, Relation::Equal, LayoutSolver::required);
+        add({{r.h, 1}}, -size.height, Relation::Equal, LayoutSolver::required);
     }
 
-    for (View* view : m_order) {
-        if (view == &m_root || !m_needed.count(view))
+    for (std::size_t i = 1; i < m_order.size(); ++i) {
+        View* view = m_order[i];
+        if (!m_needed[i])
             continue;
         if (view->translatesAutoresizingMaskIntoConstraints())
             addFixedPlacement(*view);
@@ -183,9 +220,9 @@ bool Pass::build()
     }
     for (const Constraint* c : m_constraints)
         addConstraint(*c);
-    for (View* view : m_order) {
-        if (view != &m_root && m_needed.count(view) && !view->translatesAutoresizingMaskIntoConstraints())
-            addStays(*view);
+    for (std::size_t i = 1; i < m_order.size(); ++i) {
+        if (m_needed[i] && !m_order[i]->translatesAutoresizingMaskIntoConstraints())
+            addStays(*m_order[i]);
     }
     return true;
 }
@@ -193,23 +230,23 @@ bool Pass::build()
 // A translating view sits at its frame inside its superview.
 void Pass::addFixedPlacement(View& view)
 {
-    const Vars& v = m_vars.at(&view);
+    const Vars& v = varsOf(&view);
     const View& superview = *view.superview();
-    const Vars& s = m_vars.at(&superview);
+    const Vars& s = varsOf(&superview);
     const Rect f = view.frame();
     const graphics::Point sb = superview.bounds().origin;
-    add({{{v.w, 1}}, -f.width()}, Relation::Equal, LayoutSolver::required);
-    add({{{v.h, 1}}, -f.height()}, Relation::Equal, LayoutSolver::required);
-    add({{{v.x, 1}, {s.x, -1}}, -(f.x() - sb.x)}, Relation::Equal, LayoutSolver::required);
+    add({{v.w, 1}}, -f.width(), Relation::Equal, LayoutSolver::required);
+    add({{v.h, 1}}, -f.height(), Relation::Equal, LayoutSolver::required);
+    add({{v.x, 1}, {s.x, -1}}, -(f.x() - sb.x), Relation::Equal, LayoutSolver::required);
     if (superview.isFlipped())
-        add({{{v.y, 1}, {s.y, -1}}, -(f.y() - sb.y)}, Relation::Equal, LayoutSolver::required);
+        add({{v.y, 1}, {s.y, -1}}, -(f.y() - sb.y), Relation::Equal, LayoutSolver::required);
     else // v.y = s.y + s.h - (f.y - sb.y) - f.h
-        add({{{v.y, 1}, {s.y, -1}, {s.h, -1}}, f.y() - sb.y + f.height()}, Relation::Equal, LayoutSolver::required);
+        add({{v.y, 1}, {s.y, -1}, {s.h, -1}}, f.y() - sb.y + f.height(), Relation::Equal, LayoutSolver::required);
 }
 
 void Pass::addIntrinsic(View& view)
 {
-    const Vars& v = m_vars.at(&view);
+    const Vars& v = varsOf(&view);
     const Size intrinsic = view.intrinsicContentSize();
     const struct {
         double value;
@@ -219,50 +256,50 @@ void Pass::addIntrinsic(View& view)
     for (const auto& axis : axes) {
         if (axis.value < 0)
             continue;
-        add({{{axis.var, 1}}, -axis.value}, Relation::LessThanOrEqual, view.contentHuggingPriority(axis.orientation));
-        add({{{axis.var, 1}}, -axis.value}, Relation::GreaterThanOrEqual,
+        add({{axis.var, 1}}, -axis.value, Relation::LessThanOrEqual, view.contentHuggingPriority(axis.orientation));
+        add({{axis.var, 1}}, -axis.value, Relation::GreaterThanOrEqual,
             view.contentCompressionResistancePriority(axis.orientation));
     }
 }
 
 void Pass::addStays(View& view)
 {
-    const Vars& v = m_vars.at(&view);
+    const Vars& v = varsOf(&view);
     const Rect inRoot = view.superview()->convertRectToView(view.frame(), &m_root);
     const double top = m_root.isFlipped() ? inRoot.y() - m_root.bounds().y() : m_root.bounds().maxY() - inRoot.maxY();
     const double left = inRoot.x() - m_root.bounds().x();
-    add({{{v.x, 1}}, -left}, Relation::Equal, stayPriority);
-    add({{{v.y, 1}}, -top}, Relation::Equal, stayPriority);
-    add({{{v.w, 1}}, -view.frame().width()}, Relation::Equal, stayPriority);
-    add({{{v.h, 1}}, -view.frame().height()}, Relation::Equal, stayPriority);
+    add({{v.x, 1}}, -left, Relation::Equal, stayPriority);
+    add({{v.y, 1}}, -top, Relation::Equal, stayPriority);
+    add({{v.w, 1}}, -view.frame().width(), Relation::Equal, stayPriority);
+    add({{v.h, 1}}, -view.frame().height(), Relation::Equal, stayPriority);
 }
 
 // Leading and trailing are measured in the reading direction: right to left, the leading
 // edge is the right one and positive constants point left.
-void Pass::addTerm(LayoutSolver::Expression& e, View* view, LayoutAttribute attribute, double factor, bool rightToLeft)
+void Pass::addTerm(Entry& e, View* view, LayoutAttribute attribute, double factor, bool rightToLeft)
 {
-    const Vars& v = m_vars.at(view);
+    const Vars& v = varsOf(view);
     switch (attribute) {
-    case LayoutAttribute::Left: e.terms.push_back({v.x, factor}); break;
-    case LayoutAttribute::Right: e.terms.push_back({v.x, factor}), e.terms.push_back({v.w, factor}); break;
-    case LayoutAttribute::CenterX: e.terms.push_back({v.x, factor}), e.terms.push_back({v.w, factor * 0.5}); break;
+    case LayoutAttribute::Left: e.addTerm(v.x, factor); break;
+    case LayoutAttribute::Right: e.addTerm(v.x, factor), e.addTerm(v.w, factor); break;
+    case LayoutAttribute::CenterX: e.addTerm(v.x, factor), e.addTerm(v.w, factor * 0.5); break;
     case LayoutAttribute::Leading:
         if (rightToLeft)
-            e.terms.push_back({v.x, -factor}), e.terms.push_back({v.w, -factor});
+            e.addTerm(v.x, -factor), e.addTerm(v.w, -factor);
         else
-            e.terms.push_back({v.x, factor});
+            e.addTerm(v.x, factor);
         break;
     case LayoutAttribute::Trailing:
         if (rightToLeft)
-            e.terms.push_back({v.x, -factor});
+            e.addTerm(v.x, -factor);
         else
-            e.terms.push_back({v.x, factor}), e.terms.push_back({v.w, factor});
+            e.addTerm(v.x, factor), e.addTerm(v.w, factor);
         break;
-    case LayoutAttribute::Top: e.terms.push_back({v.y, factor}); break;
-    case LayoutAttribute::Bottom: e.terms.push_back({v.y, factor}), e.terms.push_back({v.h, factor}); break;
-    case LayoutAttribute::CenterY: e.terms.push_back({v.y, factor}), e.terms.push_back({v.h, factor * 0.5}); break;
-    case LayoutAttribute::Width: e.terms.push_back({v.w, factor}); break;
-    case LayoutAttribute::Height: e.terms.push_back({v.h, factor}); break;
+    case LayoutAttribute::Top: e.addTerm(v.y, factor); break;
+    case LayoutAttribute::Bottom: e.addTerm(v.y, factor), e.addTerm(v.h, factor); break;
+    case LayoutAttribute::CenterY: e.addTerm(v.y, factor), e.addTerm(v.h, factor * 0.5); break;
+    case LayoutAttribute::Width: e.addTerm(v.w, factor); break;
+    case LayoutAttribute::Height: e.addTerm(v.h, factor); break;
     case LayoutAttribute::NotAnAttribute: break;
     }
 }
@@ -270,17 +307,18 @@ void Pass::addTerm(LayoutSolver::Expression& e, View* view, LayoutAttribute attr
 void Pass::addConstraint(const Constraint& c)
 {
     const bool rightToLeft = c.firstItem()->userInterfaceLayoutDirection() == LayoutDirection::RightToLeft;
-    LayoutSolver::Expression e;
+    Entry e;
     addTerm(e, c.firstItem(), c.firstAttribute(), 1.0, rightToLeft);
     if (c.secondItem())
         addTerm(e, c.secondItem(), c.secondAttribute(), -c.multiplier(), rightToLeft);
     e.constant = -c.constant();
-    Relation relation = Relation::Equal;
     if (c.relation() == LayoutRelation::LessThanOrEqual)
-        relation = Relation::LessThanOrEqual;
+        e.relation = Relation::LessThanOrEqual;
     else if (c.relation() == LayoutRelation::GreaterThanOrEqual)
-        relation = Relation::GreaterThanOrEqual;
-    add(std::move(e), relation, c.priority(), &c);
+        e.relation = Relation::GreaterThanOrEqual;
+    e.priority = c.priority();
+    e.source = &c;
+    m_entries.push_back(e);
 }
 
 // The previous pass's solver, given this pass's constants, when nothing else changed and
@@ -294,8 +332,8 @@ bool Pass::reuse(KeptSolver& kept)
             return false;
     }
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const double constant = m_entries[i].expression.constant;
-        if (constant != kept.entries[i].expression.constant && !kept.solver->setConstant(i, constant))
+        const double constant = m_entries[i].constant;
+        if (constant != kept.entries[i].constant && !kept.solver->setConstant(i, constant))
             return false;
     }
     if (!kept.solver->resolve() || !kept.solver->hasUniqueSolution())
@@ -324,7 +362,7 @@ void Pass::solve()
         m_solver->addVariable();
     bool complete = true;
     for (const Entry& entry : m_entries) {
-        if (!m_solver->addConstraint(entry.expression, entry.relation, entry.priority)) {
+        if (!m_solver->addConstraint(entry.expression(), entry.relation, entry.priority)) {
             complete = false;
             if (entry.source)
                 foundation::SystemLog::write(
@@ -344,12 +382,13 @@ void Pass::solve()
 
 void Pass::apply()
 {
-    for (View* view : m_order) {
-        if (view == &m_root || !m_needed.count(view) || view->translatesAutoresizingMaskIntoConstraints())
+    for (std::size_t i = 1; i < m_order.size(); ++i) {
+        View* view = m_order[i];
+        if (!m_needed[i] || view->translatesAutoresizingMaskIntoConstraints())
             continue;
-        const Vars& v = m_vars.at(view);
+        const Vars& v = m_vars[i];
         const View& superview = *view->superview();
-        const Vars& s = m_vars.at(&superview);
+        const Vars& s = varsOf(&superview);
         const graphics::Point sb = superview.bounds().origin;
         const double vx = m_solver->value(v.x), vy = m_solver->value(v.y);
         const double vw = std::max(0.0, m_solver->value(v.w)), vh = std::max(0.0, m_solver->value(v.h));

@@ -307,6 +307,15 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
         m_artificial->substitute(symbol, row);
 }
 
+void LayoutSolver::pivot(Symbol leaving, Symbol entering)
+{
+    auto node = m_state.rows.extract(leaving);
+    Row row = std::move(node.mapped());
+    row.solveFor(leaving, entering);
+    substitute(entering, row);
+    m_state.rows[entering] = std::move(row);
+}
+
 void LayoutSolver::optimize(Row& objective, const std::vector<const Row*>& higher)
 {
     for (int pivots = 0; pivots < maxPivots; ++pivots) {
@@ -350,11 +359,7 @@ void LayoutSolver::optimize(Row& objective, const std::vector<const Row*>& highe
             foundation::SystemLog::write(QStringLiteral("Layout solver: unbounded objective"));
             return;
         }
-        auto node = m_state.rows.extract(leaving);
-        Row row = std::move(node.mapped());
-        row.solveFor(leaving, entering);
-        substitute(entering, row);
-        m_state.rows[entering] = std::move(row);
+        pivot(leaving, entering);
     }
     foundation::SystemLog::write(QStringLiteral("Layout solver: gave up after too many pivots"));
 }
@@ -442,11 +447,7 @@ bool LayoutSolver::dualOptimize()
         }
         if (entering < 0)
             return false; // nothing can raise it: a required constraint fails
-        auto node = m_state.rows.extract(leaving);
-        Row pivot = std::move(node.mapped());
-        pivot.solveFor(leaving, entering);
-        substitute(entering, pivot);
-        m_state.rows[entering] = std::move(pivot);
+        pivot(leaving, entering);
     }
     foundation::SystemLog::write(QStringLiteral("Layout solver: gave up after too many pivots"));
     return false;

@@ -92,6 +92,7 @@ private:
     bool allDummies(const Row& row) const;
     bool addWithArtificialVariable(const Row& row);
     void substitute(Symbol symbol, const Row& row);
+    void pivot(Symbol leaving, Symbol entering);
     void optimize(Row& objective, const std::vector<const Row*>& higher);
     Symbol anyPivotableSymbol(const Row& row) const;
     bool dualOptimize();

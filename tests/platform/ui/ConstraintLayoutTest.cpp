@@ -195,9 +195,9 @@ TEST(ConstraintLayout, RequiredConflictIsBrokenDeterministicallyAndLogged)
     View& sub = root.addSubview(std::make_unique<View>());
     sub.setTranslatesAutoresizingMaskIntoConstraints(false);
     sub.setIdentifier(QStringLiteral("box"));
+    const auto second = sub.widthAnchor().constraintEqualToConstant(60);
     Constraint::activate({sub.leftAnchor().constraintEqualTo(root.leftAnchor()), sub.topAnchor().constraintEqualTo(root.topAnchor()),
-        sub.heightAnchor().constraintEqualToConstant(10), sub.widthAnchor().constraintEqualToConstant(40),
-        sub.widthAnchor().constraintEqualToConstant(60)});
+        sub.heightAnchor().constraintEqualToConstant(10), sub.widthAnchor().constraintEqualToConstant(40), second});
     for (int round = 0; round < 2; ++round) {
         log.lines.clear();
         sub.setNeedsLayout();
@@ -205,6 +205,21 @@ TEST(ConstraintLayout, RequiredConflictIsBrokenDeterministicallyAndLogged)
         EXPECT_EQ(sub.frame().width(), 40);
         ASSERT_EQ(log.lines.size(), 1);
         EXPECT_TRUE(log.lines[0].contains(QStringLiteral("box.width == 60"))) << log.lines[0].toStdString();
+    }
+    // New constants, as a kept solver takes them: agreeing, conflicting again, agreeing
+    // again. The first constraint still wins, and only the passes that leave one out say so.
+    for (const double width : {40.0, 40.0, 50.0, 50.0, 40.0}) {
+        log.lines.clear();
+        second->setConstant(width);
+        sub.setNeedsLayout();
+        root.layoutSubtreeIfNeeded();
+        EXPECT_EQ(sub.frame(), Rect(0, 90, 40, 10)) << width;
+        if (width == 40) {
+            EXPECT_TRUE(log.lines.isEmpty()) << width;
+        } else {
+            ASSERT_EQ(log.lines.size(), 1) << width;
+            EXPECT_TRUE(log.lines[0].contains(QStringLiteral("box.width == 50"))) << log.lines[0].toStdString();
+        }
     }
 }
 
@@ -323,47 +338,50 @@ VaryingLayout insetLayout()
     return l;
 }
 
-// Two labels in a row with room to spare or too little: hugging, compression resistance,
-// a gap at least some size and an edge that may not be crossed, so that some rounds have
-// many optima.
-VaryingLayout rowLayout()
+// Two labels in a row, each placed vertically by `vertical`.
+VaryingLayout twoLabels(const std::function<std::vector<ConstraintRef>(View& label, View& root)>& vertical)
 {
     VaryingLayout l;
     l.root = std::make_unique<View>(Rect(0, 0, 100, 20));
-    View& root = *l.root;
-    auto& a = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
-    auto& b = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
-    a.setContentHuggingPriority(LayoutPriority::defaultHigh, LayoutOrientation::Horizontal);
-    for (View* v : {static_cast<View*>(&a), static_cast<View*>(&b)}) {
-        v->setTranslatesAutoresizingMaskIntoConstraints(false);
-        Constraint::activate({v->centerYAnchor().constraintEqualTo(root.centerYAnchor())});
+    for (int i = 0; i < 2; ++i) {
+        auto& label = l.root->addSubview(std::make_unique<SizedView>(Size(30, 20)));
+        label.setTranslatesAutoresizingMaskIntoConstraints(false);
+        Constraint::activate(vertical(label, *l.root));
+        l.sized.push_back(&label);
     }
+    return l;
+}
+
+// Room to spare or too little: hugging, compression resistance, a gap at least some size
+// and an edge that may not be crossed, so that some rounds have many optima.
+VaryingLayout rowLayout()
+{
+    VaryingLayout l = twoLabels([](View& label, View& root) { return std::vector{label.centerYAnchor().constraintEqualTo(root.centerYAnchor())}; });
+    View& root = *l.root;
+    View& a = *l.sized[0];
+    View& b = *l.sized[1];
+    a.setContentHuggingPriority(LayoutPriority::defaultHigh, LayoutOrientation::Horizontal);
     const auto gap = b.leadingAnchor().constraintGreaterThanOrEqualTo(a.trailingAnchor(), 8);
     const auto edge = b.trailingAnchor().constraintLessThanOrEqualTo(root.trailingAnchor(), -4);
     const auto start = a.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 4);
     Constraint::activate({gap, edge, start});
     l.varying = {gap, edge, start};
-    l.sized = {&a, &b};
     return l;
 }
 
-// Two labels filling a row between fixed gaps, hugging alike: how the room is shared is
-// left to where they were, and often several ways are equally good.
+// Filling the row between fixed gaps, hugging alike: how the room is shared is left to
+// where they were, and often several ways are equally good.
 VaryingLayout fillLayout()
 {
-    VaryingLayout l;
-    l.root = std::make_unique<View>(Rect(0, 0, 100, 20));
+    VaryingLayout l = twoLabels([](View& label, View& root) {
+        return std::vector{label.topAnchor().constraintEqualTo(root.topAnchor()), label.bottomAnchor().constraintEqualTo(root.bottomAnchor())};
+    });
     View& root = *l.root;
-    auto& a = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
-    auto& b = root.addSubview(std::make_unique<SizedView>(Size(30, 20)));
-    for (View* v : {static_cast<View*>(&a), static_cast<View*>(&b)}) {
-        v->setTranslatesAutoresizingMaskIntoConstraints(false);
-        Constraint::activate({v->topAnchor().constraintEqualTo(root.topAnchor()), v->bottomAnchor().constraintEqualTo(root.bottomAnchor())});
-    }
+    View& a = *l.sized[0];
+    View& b = *l.sized[1];
     l.varying = {a.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 2), b.leadingAnchor().constraintEqualTo(a.trailingAnchor(), 3),
         b.trailingAnchor().constraintEqualTo(root.trailingAnchor(), -4)};
     Constraint::activate(l.varying);
-    l.sized = {&a, &b};
     return l;
 }
 
@@ -475,35 +493,6 @@ TEST(KeptSolver, ChangedConstraintsBuildAfresh)
         EXPECT_EQ(passes().reused, before.reused) << step.name;
         EXPECT_EQ(field.frame(), step.field) << step.name;
         EXPECT_EQ(icon.frame(), step.icon) << step.name;
-    }
-}
-
-TEST(KeptSolver, RequiredConflictFromANewConstantIsBrokenAsBefore)
-{
-    LogCapture log;
-    View root(Rect(0, 0, 100, 100));
-    View& sub = root.addSubview(std::make_unique<View>());
-    sub.setTranslatesAutoresizingMaskIntoConstraints(false);
-    sub.setIdentifier(QStringLiteral("box"));
-    const auto second = sub.widthAnchor().constraintEqualToConstant(40);
-    Constraint::activate({sub.leftAnchor().constraintEqualTo(root.leftAnchor()), sub.topAnchor().constraintEqualTo(root.topAnchor()),
-        sub.heightAnchor().constraintEqualToConstant(10), sub.widthAnchor().constraintEqualToConstant(40), second});
-    root.layoutSubtreeIfNeeded();
-    EXPECT_TRUE(log.lines.isEmpty());
-    // Agreeing, conflicting, agreeing again: the first constraint wins, and only the
-    // passes that leave one out say so.
-    for (const double width : {40.0, 60.0, 40.0, 50.0, 50.0}) {
-        log.lines.clear();
-        second->setConstant(width);
-        sub.setNeedsLayout();
-        root.layoutSubtreeIfNeeded();
-        EXPECT_EQ(sub.frame(), Rect(0, 90, 40, 10)) << width;
-        if (width == 40) {
-            EXPECT_TRUE(log.lines.isEmpty()) << width;
-        } else {
-            ASSERT_EQ(log.lines.size(), 1) << width;
-            EXPECT_TRUE(log.lines[0].contains(QStringLiteral("box.width == %1").arg(width))) << log.lines[0].toStdString();
-        }
     }
 }
 
