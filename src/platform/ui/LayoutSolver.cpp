@@ -40,11 +40,13 @@ void LayoutSolver::Row::insert(Symbol symbol, double coefficient)
     }
 }
 
-// this += other * coefficient, merging the sorted cells.
+// this += other * coefficient, merging the sorted cells. The merge goes to a buffer that
+// then trades places with the cells, so that a pivot's substitutions do not allocate.
 void LayoutSolver::Row::insert(const Row& other, double coefficient)
 {
     constant += other.constant * coefficient;
-    std::vector<Cell> merged;
+    thread_local std::vector<Cell> merged;
+    merged.clear();
     merged.reserve(cells.size() + other.cells.size());
     auto a = cells.begin();
     auto b = other.cells.begin();
@@ -64,7 +66,7 @@ void LayoutSolver::Row::insert(const Row& other, double coefficient)
             ++b;
         }
     }
-    cells = std::move(merged);
+    cells.swap(merged);
 }
 
 void LayoutSolver::Row::remove(Symbol symbol)
@@ -146,6 +148,7 @@ bool LayoutSolver::addConstraint(const Expression& expression, Relation relation
 {
     ConstraintInfo& info = m_constraints.emplace_back();
     info.constant = expression.constant;
+    ++m_pivots; // a new row is a new basis
     if (!(priority > 0)) {
         info.ignored = true;
         return true;
@@ -309,6 +312,7 @@ void LayoutSolver::substitute(Symbol symbol, const Row& row)
 
 void LayoutSolver::pivot(Symbol leaving, Symbol entering)
 {
+    ++m_pivots;
     auto node = m_state.rows.extract(leaving);
     Row row = std::move(node.mapped());
     row.solveFor(leaving, entering);
@@ -455,13 +459,26 @@ bool LayoutSolver::dualOptimize()
 
 bool LayoutSolver::resolve()
 {
+    const long before = m_pivots;
     if (!dualOptimize())
         return false;
-    solve();
+    // The reduced costs do not depend on the constants: an unchanged basis is still optimal.
+    if (m_pivots != before)
+        solve();
     return true;
 }
 
 bool LayoutSolver::hasUniqueSolution() const
+{
+    // It depends on the basis alone, not on the constants.
+    if (m_uniqueKnownAt == m_pivots && m_uniqueKnownAt >= 0)
+        return m_unique;
+    m_uniqueKnownAt = m_pivots;
+    m_unique = findUniqueSolution();
+    return m_unique;
+}
+
+bool LayoutSolver::findUniqueSolution() const
 {
     // A free external outside the basis can take any value.
     for (const Symbol variable : m_variables) {

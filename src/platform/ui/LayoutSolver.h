@@ -96,6 +96,7 @@ private:
     void optimize(Row& objective, const std::vector<const Row*>& higher);
     Symbol anyPivotableSymbol(const Row& row) const;
     bool dualOptimize();
+    bool findUniqueSolution() const;
     bool isBasic(Symbol symbol) const { return m_state.rows.count(symbol) != 0; }
 
     // What a change of a constraint's constant does to its marker: the tableau's marker
@@ -112,6 +113,9 @@ private:
     std::vector<Symbol> m_variables; // variable index -> external symbol
     std::vector<double> m_levelPriorities; // descending, parallel to objectives
     std::vector<ConstraintInfo> m_constraints; // in the order added
+    long m_pivots = 0; // changes of basis (and rows added) so far
+    mutable long m_uniqueKnownAt = -1;
+    mutable bool m_unique = false;
     State m_state;
     Row* m_artificial = nullptr;
 };
