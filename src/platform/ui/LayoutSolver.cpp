@@ -392,17 +392,43 @@ bool LayoutSolver::setConstant(std::size_t index, double constant)
         basic->second.constant -= shift;
         return true;
     }
-    bool held = false;
-    for (auto& [symbol, row] : m_state.rows) {
-        const double coefficient = row.coefficientFor(info.marker);
-        if (coefficient != 0) {
-            row.constant += coefficient * shift;
-            held = true;
+    // Out of the basis, the marker stands in the rows: `resolve` shifts them all in one walk.
+    auto pending = std::find_if(m_pendingShifts.begin(), m_pendingShifts.end(), [&](const auto& p) { return p.first == info.marker; });
+    if (pending == m_pendingShifts.end())
+        m_pendingShifts.emplace_back(info.marker, shift);
+    else
+        pending->second += shift;
+    return true;
+}
+
+bool LayoutSolver::applyPendingShifts()
+{
+    if (m_pendingShifts.empty())
+        return true;
+    std::sort(m_pendingShifts.begin(), m_pendingShifts.end());
+    std::vector<char> held(m_pendingShifts.size(), 0);
+    auto shiftRow = [&](Row& row, bool isObjective) {
+        // Both sorted by symbol: one merge walk.
+        auto cell = row.cells.begin();
+        for (std::size_t i = 0; i < m_pendingShifts.size() && cell != row.cells.end(); ++i) {
+            const Symbol marker = m_pendingShifts[i].first;
+            while (cell != row.cells.end() && cell->first < marker)
+                ++cell;
+            if (cell != row.cells.end() && cell->first == marker) {
+                row.constant += cell->second * m_pendingShifts[i].second;
+                if (!isObjective)
+                    held[i] = 1;
+            }
         }
-    }
+    };
+    for (auto& [symbol, row] : m_state.rows)
+        shiftRow(row, false);
     for (Row& objective : m_state.objectives)
-        objective.constant += objective.coefficientFor(info.marker) * shift;
-    return held;
+        shiftRow(objective, true);
+    m_pendingShifts.clear();
+    // A marker in no row belongs to a redundant equality that holds none of its own: its
+    // new constant cannot be told to the tableau.
+    return std::all_of(held.begin(), held.end(), [](char h) { return h != 0; });
 }
 
 // The dual simplex: a restricted basic symbol gone negative leaves, and of the symbols
@@ -460,7 +486,7 @@ bool LayoutSolver::dualOptimize()
 bool LayoutSolver::resolve()
 {
     const long before = m_pivots;
-    if (!dualOptimize())
+    if (!applyPendingShifts() || !dualOptimize())
         return false;
     // The reduced costs do not depend on the constants: an unchanged basis is still optimal.
     if (m_pivots != before)

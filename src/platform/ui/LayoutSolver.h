@@ -50,12 +50,13 @@ public:
     void solve();
 
     // Gives the `index`th constraint added (counting every call, ignored ones too) a new
-    // expression constant. False when the tableau cannot take it: the constraint was left
-    // out, or it was a redundant equality that holds no row. The solver must then be
-    // rebuilt, since other constants may already have been changed.
+    // expression constant; `resolve` then brings it to the tableau. False when the
+    // constraint was left out: the solver must then be rebuilt, since other constants may
+    // already have been changed.
     bool setConstant(std::size_t index, double constant);
     // After `setConstant`s: restores feasibility and optimality. False when a required
-    // constraint no longer holds, or the pivots gave up; the solver must then be rebuilt.
+    // constraint no longer holds, a changed one was a redundant equality that holds no row,
+    // or the pivots gave up; the solver must then be rebuilt.
     bool resolve();
     // True when the optimum is the only one for the external variables, so that any
     // solver over the same constraints, however it pivoted, reaches the same values.
@@ -97,6 +98,7 @@ private:
     Symbol anyPivotableSymbol(const Row& row) const;
     bool dualOptimize();
     bool findUniqueSolution() const;
+    bool applyPendingShifts();
     bool isBasic(Symbol symbol) const { return m_state.rows.count(symbol) != 0; }
 
     // What a change of a constraint's constant does to its marker: the tableau's marker
@@ -113,6 +115,7 @@ private:
     std::vector<Symbol> m_variables; // variable index -> external symbol
     std::vector<double> m_levelPriorities; // descending, parallel to objectives
     std::vector<ConstraintInfo> m_constraints; // in the order added
+    std::vector<std::pair<Symbol, double>> m_pendingShifts; // non-basic markers, until `resolve`
     long m_pivots = 0; // changes of basis (and rows added) so far
     mutable long m_uniqueKnownAt = -1;
     mutable bool m_unique = false;

@@ -215,9 +215,12 @@ TEST(LayoutSolverReuse, RequiredConflictsMakeTheKeptSolverFail)
         ASSERT_TRUE(solver.addConstraint({{{x, 1}}, -10}, Relation::Equal, req));
         solver.solve();
         EXPECT_FALSE(solver.setConstant(1, -10));
-        EXPECT_FALSE(solver.setConstant(2, -30));
         // An unchanged constant is no change.
         EXPECT_TRUE(solver.setConstant(0, -10));
+        EXPECT_TRUE(solver.setConstant(2, -10));
+        EXPECT_TRUE(solver.resolve());
+        EXPECT_TRUE(solver.setConstant(2, -30));
+        EXPECT_FALSE(solver.resolve());
     }
 }
 
