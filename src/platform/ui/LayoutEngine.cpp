@@ -74,11 +74,12 @@ struct KeptSolver {
 
 std::unordered_map<const View*, KeptSolver>& keptSolvers(bool fitting)
 {
-    static std::unordered_map<const View*, KeptSolver> kept[2];
+    // Per thread, like the trees laid out there.
+    static thread_local std::unordered_map<const View*, KeptSolver> kept[2];
     return kept[fitting ? 1 : 0];
 }
 
-LayoutEngine::Counters s_counters;
+thread_local LayoutEngine::Counters s_counters;
 
 class Pass {
 public:

@@ -22,7 +22,7 @@ public:
     // The smallest size `view`'s own constraints allow it (nothing is moved).
     static graphics::Size fittingSize(View& view);
 
-    // How many passes kept their solver and how many built one, since the start.
+    // How many passes on this thread kept their solver and how many built one.
     struct Counters {
         long reused = 0;
         long fresh = 0;
