@@ -3,6 +3,7 @@
 #include "statusitem/StatusItemViewManager.h"
 #include "statusitem/TextLabelView.h"
 
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TextDrawing.h"
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 using platform::graphics::Point;
@@ -141,6 +144,36 @@ TEST_F(StatusItemViewTest, CountdownTitleWidthIsSteadyAndHideable)
     container.setTitle(QStringLiteral("7m"));
     EXPECT_TRUE(container.showTitle()) << "a new title shows the text again";
     EXPECT_GT(container.textFieldWidthConstraint()->constant(), 0);
+}
+
+// The countdown changes the text's width and the tray the slot: the item that keeps its
+// solver between passes lays out as one that builds a new solver for each.
+TEST_F(StatusItemViewTest, KeptLayoutSolverGivesTheFramesOfAFreshOne)
+{
+    StatusItemViewManager kept;
+    StatusItemViewManager fresh;
+    const QString titles[] = {QStringLiteral("1h 0m"), QStringLiteral("59m"), QStringLiteral("10m"), QStringLiteral("9m"),
+                              QStringLiteral("59s"), QStringLiteral("5s"), QStringLiteral("23h 59m"), QStringLiteral("2d 1h")};
+    const double heights[] = {22, 22, 24, 16, 28};
+    const auto before = platform::ui::LayoutEngine::counters();
+    for (int round = 0; round < 40; ++round) {
+        const QString& title = titles[(round * 5) % std::size(titles)];
+        const double height = heights[(round / 3) % std::size(heights)];
+        for (StatusItemViewManager* item : {&kept, &fresh}) {
+            if (item == &fresh)
+                platform::ui::LayoutEngine::discardKeptSolvers(fresh);
+            item->setTitle(title);
+            item->setShowTitle(round % 7 != 6);
+            item->setFrame(Rect(0, 0, std::ceil(item->fittingWidth()), height));
+            if (item == &fresh)
+                platform::ui::LayoutEngine::discardKeptSolvers(fresh);
+            item->layoutSubtreeIfNeeded();
+        }
+        EXPECT_EQ(kept.frame(), fresh.frame()) << round;
+        EXPECT_EQ(kept.statusItemView().frame(), fresh.statusItemView().frame()) << round;
+        EXPECT_EQ(kept.textField().frame(), fresh.textField().frame()) << round;
+    }
+    EXPECT_GT(platform::ui::LayoutEngine::counters().reused - before.reused, 20);
 }
 
 TEST_F(StatusItemViewTest, PressOnTextAndRightClickRunTheAction)
