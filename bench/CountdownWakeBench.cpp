@@ -91,8 +91,11 @@ void wakeUps(benchmark::State& state, bool countdown, bool withTimer)
         wakes = voluntarySwitches(program.processId()) - before;
     }
     state.counters["wakeUpsIn60s"] = benchmark::Counter(double(wakes));
-    ::kill(pid_t(program.processId()), SIGTERM);
-    program.waitForFinished(5000);
+    // Only while it runs: an ended program has no id, and kill(0) would reach the bench too.
+    if (program.state() == QProcess::Running) {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        program.waitForFinished(5000);
+    }
     for (QProcess* p : {&trayer, &openbox, &xvfb}) {
         p->terminate();
         p->waitForFinished(3000);

@@ -116,8 +116,7 @@ static void BM_ResidentMemoryAtRest(benchmark::State& state)
         clickAt(away);
         pause(3);
         const double afterList = residentMiB(pid);
-        ::kill(pid_t(pid), SIGTERM);
-        program->waitForFinished(5000);
+        desktop.stop(program); // by its id only while it runs: kill(0) would reach the bench too
 
         state.counters["startMiB"] = atStart;
         state.counters["after1DragMiB"] = afterFirstDrag;
