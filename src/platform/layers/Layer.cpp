@@ -413,11 +413,14 @@ void Layer::setNeedsDisplayInRect(const Rect& r)
 void Layer::setInvalidationHandler(InvalidationHandler handler)
 {
     m_invalidationHandler = std::move(handler);
+    m_handlerCoversAll = false;
 }
 
 void Layer::invalidateRect(const Rect& boundsRect)
 {
     if (boundsRect.isEmpty())
+        return;
+    if (!isHeard())
         return;
     // Antialiased edges reach a pixel beyond the geometry.
     if (m_raster && !m_placementChange)
@@ -436,16 +439,22 @@ void Layer::invalidateRect(const Rect& boundsRect)
         top->m_invalidationHandler(t.mapRect(boundsRect).insetBy(-1, -1).integral());
 }
 
-void Layer::invalidateSubtree()
+// Someone must hear of a change: a window at the root that does not repaint all anyway,
+// or an image on the way there.
+bool Layer::isHeard() const
 {
-    // Someone must hear of it: a window at the root, or an image on the way there.
     bool heard = bool(m_raster) && !m_placementChange;
     const Layer* top = this;
     for (const Layer* l = m_superlayer; l; l = l->m_superlayer) {
         heard = heard || bool(l->m_raster);
         top = l;
     }
-    if (!heard && !top->m_invalidationHandler)
+    return heard || (top->m_invalidationHandler && !top->m_handlerCoversAll);
+}
+
+void Layer::invalidateSubtree()
+{
+    if (!isHeard())
         return;
     for (const Rect& r : changedArea())
         invalidateRect(r);

@@ -170,6 +170,10 @@ public:
 
     // On a root layer: where invalidated regions go (a window). Replaces the previous one.
     void setInvalidationHandler(InvalidationHandler handler);
+    // On a root layer: its handler repaints all it covers anyway until told otherwise (a
+    // window that resized), so the changes below need not be mapped up to it. The images
+    // of rasterizing layers on the way still hear of them.
+    void setHandlerCoversAll(bool coversAll) { m_handlerCoversAll = coversAll; }
 
     // Coordinates: a point in this layer's bounds space into `other`'s (nullptr: the root's
     // superlayer space). Layers of different trees convert through their roots' spaces.
@@ -220,6 +224,7 @@ protected:
     void invalidateRect(const graphics::Rect& boundsRect);
 
 private:
+    bool isHeard() const;
     friend class AnimationEngine;
     friend class Renderer;
     friend struct RasterAccess;
@@ -257,6 +262,7 @@ private:
     std::vector<std::pair<QString, std::shared_ptr<Animation>>> m_layerAnimations;
     bool m_shouldRasterize = false;
     bool m_placementChange = false;
+    bool m_handlerCoversAll = false;
     mutable std::unique_ptr<RasterCache> m_raster;
     mutable std::uint64_t m_extentPass = 0;
     mutable graphics::Rect m_extent;

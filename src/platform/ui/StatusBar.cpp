@@ -441,6 +441,8 @@ bool StatusItem::showDocked(x11::PixelSize wanted)
 
 void StatusItem::placeInStrip()
 {
+    // Standing there already, a new width only moves the window's left edge.
+    const bool shown = m_placement == Placement::Strip && m_window->isVisible();
     m_placement = Placement::Strip;
     m_window->setMinimumSize(QSize(0, 0));
     const auto screens = Screens::list();
@@ -454,8 +456,10 @@ void StatusItem::placeInStrip()
     } else {
         m_window->resize(width, height);
     }
-    m_window->show();
-    m_window->raise();
+    if (!shown) {
+        m_window->show();
+        m_window->raise();
+    }
     refreshGranted();
     checkForMove();
 }

@@ -577,10 +577,15 @@ void Window::frameDidChange(const Rect& old)
     const Rect frame = m_frame;
     if (old.size != frame.size && !m_placedBySystem)
         applySizeLimits();
+    // A new size repaints everything: marked first, the content's own changes while it
+    // follows the frame need not be worked out piece by piece.
+    if (old.size != frame.size) {
+        if (m_contentView)
+            m_contentView->layer().setHandlerCoversAll(false);
+        setNeedsDisplayInRect(Rect(0, 0, frame.width(), frame.height()));
+    }
     if (m_contentView)
         m_contentView->setFrame(Rect(0, 0, frame.width(), frame.height()));
-    if (old.size != frame.size)
-        setNeedsDisplayInRect(Rect(0, 0, frame.width(), frame.height()));
     auto& center = foundation::NotificationCenter::defaultCenter();
     if (old.origin != frame.origin)
         center.post(WindowNotification::didMove, this);
@@ -1098,6 +1103,9 @@ void Window::setNeedsDisplayInRect(const Rect& rect)
     if (clipped.isEmpty())
         return;
     layers::addDirtyPiece(m_dirty, clipped, kMaxDirtyRects);
+    // Until the next display the content's changes add nothing to a whole-window repaint.
+    if (m_contentView && m_dirty.size() == 1 && m_dirty.front().intersected(bounds) == bounds)
+        m_contentView->layer().setHandlerCoversAll(true);
     scheduleDisplay();
 }
 
@@ -1127,6 +1135,8 @@ void Window::displayIfNeeded()
         return;
     const std::vector<Rect> dirty = std::move(m_dirty);
     m_dirty.clear();
+    if (m_contentView)
+        m_contentView->layer().setHandlerCoversAll(false);
     if (!m_visible)
         return;
     m_lastRepainted = dirty;

@@ -347,6 +347,43 @@ TEST_F(WindowTest, ChangesFarApartRepaintTwoPiecesNotTheBoxAroundThem)
     window->orderOut();
 }
 
+TEST_F(WindowTest, AResizedWindowRepaintsWhollyThenOnlyWhatChangesAgain)
+{
+    window->setBackgroundColor(Color::white());
+    auto& left = window->contentView()->addSubview(std::make_unique<DrawCounter>(Rect(0, 0, 20, 20)));
+    // A rasterizing layer keeps its image across repaints: a change inside it while the
+    // window repaints all must still reach that image.
+    auto& cached = window->contentView()->addSubview(std::make_unique<View>(Rect(100, 0, 40, 40)));
+    cached.layer().setShouldRasterize(true);
+    auto& inner = cached.addSubview(std::make_unique<View>(Rect(0, 0, 40, 40)));
+    inner.layer().setBackgroundColor(Color(1, 0, 0, 1));
+    window->makeKeyAndOrderFront();
+    for (int i = 0; i < 20 && left.draws == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // until Qt exposes it
+    clock.runPosted();
+    ASSERT_GT(left.draws, 0);
+    EXPECT_EQ(window->renderToImage().pixelColor(120, 80), QColor(255, 0, 0));
+
+    // A new size and, in the same turn, views that move and change: one whole repaint.
+    window->setFrame(Rect(100, 100, 300, 120));
+    left.setFrame(Rect(10, 10, 20, 20));
+    inner.layer().setBackgroundColor(Color(0, 0, 1, 1));
+    clock.runPosted();
+    EXPECT_EQ(window->lastRepaintedRect(), Rect(0, 0, 300, 120));
+    EXPECT_EQ(window->renderToImage().pixelColor(120, 100), QColor(0, 0, 255));
+
+    // Then a change repaints its own area only, and a change in the cached image shows.
+    left.setNeedsDisplay();
+    clock.runPosted();
+    EXPECT_LE(window->lastRepaintedRect().width(), 22);
+    EXPECT_LE(window->lastRepaintedRect().height(), 22);
+    inner.layer().setBackgroundColor(Color(0, 1, 0, 1));
+    clock.runPosted();
+    EXPECT_LE(window->lastRepaintedRect().width(), 42);
+    EXPECT_EQ(window->renderToImage().pixelColor(120, 100), QColor(0, 255, 0));
+    window->orderOut();
+}
+
 TEST_F(WindowTest, DebugSwitchShowsShieldingPanelsAsNormalWindows)
 {
     window->setLevel(WindowLevel::shielding);
