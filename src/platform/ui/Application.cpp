@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/foundation/SystemLog.h"
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -185,6 +186,7 @@ void Application::setUserInterfaceLayoutDirection(LayoutDirection direction)
     if (direction == m_direction)
         return;
     m_direction = direction;
+    LayoutEngine::structureChanged();
     for (Window* w : Window::allWindows()) {
         if (View* content = w->contentView())
             content->setNeedsLayout();

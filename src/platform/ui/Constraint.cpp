@@ -1,6 +1,7 @@
 #include "platform/ui/Constraint.h"
 
 #include "platform/foundation/SystemLog.h"
+#include "platform/ui/LayoutEngine.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -171,6 +172,7 @@ void Constraint::setPriority(double priority)
     if (priority == m_priority)
         return;
     m_priority = priority;
+    LayoutEngine::structureChanged();
     if (m_active)
         invalidateLayout();
 }
@@ -179,6 +181,7 @@ void Constraint::setActive(bool active)
 {
     if (active == m_active)
         return;
+    LayoutEngine::structureChanged();
     if (active) {
         if (!m_valid) {
             foundation::SystemLog::write(QStringLiteral("Ignoring activation of invalid constraint ") + description());
@@ -211,6 +214,7 @@ void Constraint::setActive(bool active)
 void Constraint::itemDestroyed()
 {
     const auto self = shared_from_this();
+    LayoutEngine::structureChanged();
     m_active = false;
     if (View* other = m_first.get() ? m_first.get() : m_second.get()) {
         other->removeConstraintReference(this);

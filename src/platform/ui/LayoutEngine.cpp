@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -70,7 +71,18 @@ struct KeptSolver {
     std::unique_ptr<LayoutSolver> solver;
     int variables = 0;
     std::vector<Entry> entries;
+    // The tree as the pass that built the solver walked it, and the structure generation
+    // then: while that holds, the next pass only reads the constants again.
+    std::uint64_t generation = 0;
+    std::vector<View*> order;
+    std::vector<std::pair<const View*, int>> index;
+    std::vector<char> needed;
+    std::vector<Vars> vars;
+    std::vector<const Constraint*> constraints;
 };
+
+// Any thread's tree may change; a bump elsewhere only costs a full build here.
+std::atomic<std::uint64_t> s_structureGeneration{1};
 
 std::unordered_map<const View*, KeptSolver>& keptSolvers(bool fitting)
 {
@@ -103,6 +115,25 @@ private:
     void addConstraint(const Constraint& c);
     void add(std::initializer_list<LayoutSolver::Term> terms, double constant, Relation relation, double priority)
     {
+        if (m_constantsOnly) {
+            if (m_cursor >= m_entries.size()) {
+                m_mismatch = true;
+                return;
+            }
+            Entry& kept = m_entries[m_cursor++];
+            bool same = kept.source == nullptr && kept.relation == relation && kept.priority == priority && kept.termCount == terms.size();
+            std::size_t i = 0;
+            for (const auto& term : terms) {
+                if (!same)
+                    break;
+                same = kept.terms[i].variable == term.variable && kept.terms[i].coefficient == term.coefficient;
+                ++i;
+            }
+            if (!same)
+                m_mismatch = true;
+            kept.constant = constant;
+            return;
+        }
         Entry& entry = m_entries.emplace_back();
         for (const auto& term : terms)
             entry.addTerm(term.variable, term.coefficient);
@@ -112,6 +143,9 @@ private:
     }
     LayoutSolver::Variable addVariable() { return m_variableCount++; }
     bool reuse(KeptSolver& kept);
+    bool buildConstants();
+    void keepTree(KeptSolver& kept) const;
+    void addRows();
     void addTerm(Entry& e, View* view, LayoutAttribute attribute, double factor, bool rightToLeft);
     int indexOf(const View* view) const;
     const Vars& varsOf(const View* view) const { return m_vars[static_cast<std::size_t>(indexOf(view))]; }
@@ -128,6 +162,13 @@ private:
     std::vector<Vars> m_vars; // by place in m_order
     bool m_anyNeeded = false;
     std::vector<const Constraint*> m_constraints;
+    std::uint64_t m_generation = 0;
+    // Constants only: the rows are the kept solver's, add() checks each against its row and
+    // writes its constant. m_cursor is the next row; any mismatch leaves the pass to build.
+    bool m_constantsOnly = false;
+    bool m_mismatch = false;
+    std::size_t m_cursor = 0;
+    bool m_shapeKnown = false;
 };
 
 void Pass::collect(View& view)
@@ -157,6 +198,9 @@ void Pass::markNeeded(View* view)
 
 bool Pass::build()
 {
+    m_generation = s_structureGeneration.load(std::memory_order_relaxed);
+    if (buildConstants())
+        return true;
     collect(m_root);
     m_index.reserve(m_order.size());
     for (std::size_t i = 0; i < m_order.size(); ++i)
@@ -193,7 +237,48 @@ bool Pass::build()
         if (m_needed[i])
             m_vars[i] = {addVariable(), addVariable(), addVariable(), addVariable()};
     }
+    addRows();
+    return true;
+}
 
+// The kept solver's tree and rows with this pass's constants, when nothing but constants
+// can have changed since it was built. False leaves the pass as it was.
+bool Pass::buildConstants()
+{
+    auto& keptMap = keptSolvers(m_fitting);
+    const auto it = keptMap.find(&m_root);
+    if (it == keptMap.end() || it->second.root.get() != &m_root || !it->second.solver || it->second.generation != m_generation)
+        return false;
+    const KeptSolver& kept = it->second;
+    m_order = kept.order;
+    m_index = kept.index;
+    m_needed = kept.needed;
+    m_vars = kept.vars;
+    m_constraints = kept.constraints;
+    m_variableCount = kept.variables;
+    m_entries = kept.entries;
+    m_constantsOnly = true;
+    addRows();
+    m_constantsOnly = false;
+    if (m_mismatch || m_cursor != m_entries.size()) {
+        m_order.clear();
+        m_index.clear();
+        m_needed.clear();
+        m_vars.clear();
+        m_constraints.clear();
+        m_entries.clear();
+        m_variableCount = 0;
+        m_cursor = 0;
+        m_mismatch = false;
+        return false;
+    }
+    m_shapeKnown = true;
+    return true;
+}
+
+// Every row of the pass, in one order: a constants-only pass walks it again.
+void Pass::addRows()
+{
     // The root: at the origin, its size as it is (or as small as allowed when fitting).
     const Vars& r = m_vars[0];
     add({{r.x, 1}}, 0, Relation::Equal, LayoutSolver::required);
@@ -225,7 +310,6 @@ bool Pass::build()
         if (m_needed[i] && !m_order[i]->translatesAutoresizingMaskIntoConstraints())
             addStays(*m_order[i]);
     }
-    return true;
 }
 
 // A translating view sits at its frame inside its superview.
@@ -307,6 +391,16 @@ void Pass::addTerm(Entry& e, View* view, LayoutAttribute attribute, double facto
 
 void Pass::addConstraint(const Constraint& c)
 {
+    if (m_constantsOnly) {
+        // Its items, attributes, relation and priority are as the kept row has them: any
+        // change there bumps the generation.
+        if (m_cursor >= m_entries.size() || m_entries[m_cursor].source != &c) {
+            m_mismatch = true;
+            return;
+        }
+        m_entries[m_cursor++].constant = -c.constant();
+        return;
+    }
     const bool rightToLeft = c.firstItem()->userInterfaceLayoutDirection() == LayoutDirection::RightToLeft;
     Entry e;
     addTerm(e, c.firstItem(), c.firstAttribute(), 1.0, rightToLeft);
@@ -328,7 +422,7 @@ bool Pass::reuse(KeptSolver& kept)
 {
     if (!kept.solver || kept.variables != m_variableCount || kept.entries.size() != m_entries.size())
         return false;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    for (std::size_t i = 0; !m_shapeKnown && i < m_entries.size(); ++i) {
         if (!sameShape(kept.entries[i], m_entries[i]))
             return false;
     }
@@ -340,6 +434,8 @@ bool Pass::reuse(KeptSolver& kept)
     if (!kept.solver->resolve() || !kept.solver->hasUniqueSolution())
         return false;
     kept.entries = std::move(m_entries);
+    if (!m_shapeKnown)
+        keepTree(kept);
     m_solver = kept.solver.get();
     return true;
 }
@@ -351,6 +447,8 @@ void Pass::solve()
     if (it != kept.end() && it->second.root.get() == &m_root) {
         if (reuse(it->second)) {
             ++s_counters.reused;
+            if (m_shapeKnown)
+                ++s_counters.constantsOnly;
             return;
         }
         // Half-updated or of another shape: only a fresh build says what these rows give.
@@ -379,6 +477,17 @@ void Pass::solve()
     slot.solver = std::move(m_ownSolver);
     slot.variables = m_variableCount;
     slot.entries = std::move(m_entries);
+    keepTree(slot);
+}
+
+void Pass::keepTree(KeptSolver& kept) const
+{
+    kept.generation = m_generation;
+    kept.order = m_order;
+    kept.index = m_index;
+    kept.needed = m_needed;
+    kept.vars = m_vars;
+    kept.constraints = m_constraints;
 }
 
 void Pass::apply()
@@ -425,6 +534,11 @@ void LayoutEngine::layout(View& root)
 LayoutEngine::Counters LayoutEngine::counters()
 {
     return s_counters;
+}
+
+void LayoutEngine::structureChanged()
+{
+    s_structureGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void LayoutEngine::discardKeptSolvers(const View& root)

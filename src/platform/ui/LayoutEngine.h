@@ -22,14 +22,22 @@ public:
     // The smallest size `view`'s own constraints allow it (nothing is moved).
     static graphics::Size fittingSize(View& view);
 
-    // How many passes on this thread kept their solver and how many built one.
+    // How many passes on this thread kept their solver and how many built one; of the
+    // first, how many read only the constants of the kept rows.
     struct Counters {
         long reused = 0;
         long fresh = 0;
+        long constantsOnly = 0;
     };
     static Counters counters();
     // The next passes over `root`'s tree build afresh.
     static void discardKeptSolvers(const View& root);
+
+    // Called on every change that can alter a pass's rows beyond their constants (a view
+    // added, removed or destroyed, a constraint activated or deactivated, a priority, a
+    // direction, translating frames). Until the next one, a pass over a tree with a kept
+    // solver reads only the constants of its rows.
+    static void structureChanged();
 };
 
 } // namespace platform::ui

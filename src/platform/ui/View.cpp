@@ -39,6 +39,7 @@ View::View(const Rect& frame)
 
 View::~View()
 {
+    LayoutEngine::structureChanged();
     revokeWeakHandles();
     if (Window* w = window())
         w->viewWillGo(*this);
@@ -125,6 +126,7 @@ void View::adoptSubview(std::unique_ptr<View> view, View* sibling, bool below)
         if (position == m_subviews.end())
             below = false;
     }
+    LayoutEngine::structureChanged();
     child.m_superview = this;
     child.m_hostWindow = nullptr;
     if (below && sibling && position != m_subviews.end()) {
@@ -166,6 +168,7 @@ std::unique_ptr<View> View::removeFromSuperview()
         oldWindow->viewWillGo(*this);
     }
     parent->willRemoveSubview(*this);
+    LayoutEngine::structureChanged();
     std::unique_ptr<View> self = std::move(*it);
     parent->m_subviews.erase(it);
     m_superview = nullptr;
@@ -334,6 +337,7 @@ graphics::Appearance View::effectiveAppearance() const
 void View::setUserInterfaceLayoutDirection(std::optional<LayoutDirection> direction)
 {
     m_direction = direction;
+    LayoutEngine::structureChanged();
     setNeedsLayout();
 }
 
@@ -535,6 +539,7 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates)
     if (translates == m_translatesAutoresizingMask)
         return;
     m_translatesAutoresizingMask = translates;
+    LayoutEngine::structureChanged();
     setNeedsLayout();
 }
 
@@ -548,6 +553,7 @@ double View::contentHuggingPriority(LayoutOrientation orientation) const
 void View::setContentHuggingPriority(double priority, LayoutOrientation orientation)
 {
     m_hugging[orientation == LayoutOrientation::Horizontal ? 0 : 1] = priority;
+    LayoutEngine::structureChanged();
     setNeedsLayout();
 }
 
@@ -559,6 +565,7 @@ double View::contentCompressionResistancePriority(LayoutOrientation orientation)
 void View::setContentCompressionResistancePriority(double priority, LayoutOrientation orientation)
 {
     m_compression[orientation == LayoutOrientation::Horizontal ? 0 : 1] = priority;
+    LayoutEngine::structureChanged();
     setNeedsLayout();
 }
 
@@ -590,12 +597,14 @@ Size View::fittingSize()
 
 void View::addConstraintReference(const ConstraintRef& constraint)
 {
+    LayoutEngine::structureChanged();
     if (std::find(m_constraints.begin(), m_constraints.end(), constraint) == m_constraints.end())
         m_constraints.push_back(constraint);
 }
 
 void View::removeConstraintReference(const Constraint* constraint)
 {
+    LayoutEngine::structureChanged();
     std::erase_if(m_constraints, [constraint](const auto& c) { return c.get() == constraint; });
 }
 

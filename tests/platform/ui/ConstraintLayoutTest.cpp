@@ -436,6 +436,7 @@ TEST_P(KeptSolverLayout, FramesEqualAFreshSolversFrames)
     }
     // Most passes over the first copy kept their solver.
     EXPECT_GT(LayoutEngine::counters().reused - before.reused, 200) << GetParam().name;
+    EXPECT_GT(LayoutEngine::counters().constantsOnly - before.constantsOnly, 200) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KeptSolverLayout,
@@ -456,11 +457,12 @@ TEST(KeptSolver, ChangedConstraintsBuildAfresh)
     root.layoutSubtreeIfNeeded();
     auto passes = [] { return LayoutEngine::counters(); };
 
-    // A constant: kept.
+    // A constant: kept, and only the constants read again.
     auto before = passes();
     l.varying[0]->setConstant(25);
     root.layoutSubtreeIfNeeded();
     EXPECT_EQ(passes().reused, before.reused + 1);
+    EXPECT_EQ(passes().constantsOnly, before.constantsOnly + 1);
     EXPECT_EQ(field.frame(), Rect(0, 0, 25, 22));
     EXPECT_EQ(icon.frame(), Rect(25, 0, 35, 22));
 
@@ -474,15 +476,35 @@ TEST(KeptSolver, ChangedConstraintsBuildAfresh)
     // left out; required compression resistance comes before the text's width and wins.
     LogCapture log;
     ConstraintRef extra = icon.widthAnchor().constraintLessThanOrEqualToConstant(30);
+    View* added = nullptr;
+    std::unique_ptr<View> removed;
     const Step steps[] = {
         {"a constraint activated", [&] { extra->setActive(true); }, Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
         {"a priority changed", [&] { l.varying[2]->setPriority(LayoutPriority::defaultLow + 1); }, Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
         {"a constraint deactivated", [&] { extra->setActive(false); }, Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
-        {"a view added", [&] { root.addSubview(std::make_unique<View>(Rect(1, 1, 2, 2))).setTranslatesAutoresizingMaskIntoConstraints(false); },
+        {"a view added",
+            [&] {
+                added = &root.addSubview(std::make_unique<View>(Rect(1, 1, 2, 2)));
+                added->setTranslatesAutoresizingMaskIntoConstraints(false);
+            },
             Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
+        {"hugging changed", [&] { field.setContentHuggingPriority(LayoutPriority::defaultHigh + 1, LayoutOrientation::Horizontal); },
+            Rect(0, 0, 25, 22), Rect(25, 0, 35, 22)},
+        {"a view translating its frame again", [&] { added->setTranslatesAutoresizingMaskIntoConstraints(true); }, Rect(0, 0, 25, 22),
+            Rect(25, 0, 35, 22)},
+        {"the direction changed", [&] { root.setUserInterfaceLayoutDirection(LayoutDirection::RightToLeft); }, Rect(35, 0, 25, 22),
+            Rect(0, 0, 35, 22)},
+        {"a constrained view added",
+            [&] {
+                added = &root.addSubview(std::make_unique<View>());
+                added->setTranslatesAutoresizingMaskIntoConstraints(false);
+                added->widthAnchor().constraintEqualTo(field.widthAnchor())->setActive(true);
+            },
+            Rect(35, 0, 25, 22), Rect(0, 0, 35, 22)},
+        {"a constrained view removed", [&] { removed = added->removeFromSuperview(); }, Rect(35, 0, 25, 22), Rect(0, 0, 35, 22)},
         {"compression resistance changed",
             [&] { field.setContentCompressionResistancePriority(LayoutPriority::required, LayoutOrientation::Horizontal); },
-            Rect(0, 0, 30, 22), Rect(30, 0, 30, 22)},
+            Rect(30, 0, 30, 22), Rect(0, 0, 30, 22)},
     };
     for (const Step& step : steps) {
         before = passes();
@@ -491,9 +513,21 @@ TEST(KeptSolver, ChangedConstraintsBuildAfresh)
         root.layoutSubtreeIfNeeded();
         EXPECT_EQ(passes().fresh, before.fresh + 1) << step.name;
         EXPECT_EQ(passes().reused, before.reused) << step.name;
+        EXPECT_EQ(passes().constantsOnly, before.constantsOnly) << step.name;
         EXPECT_EQ(field.frame(), step.field) << step.name;
         EXPECT_EQ(icon.frame(), step.icon) << step.name;
     }
+
+    // The conflict gone, a pass builds and keeps its solver; with nothing but a constant
+    // changed since, the next reads the constants alone again.
+    l.varying[0]->setConstant(32);
+    root.layoutSubtreeIfNeeded();
+    before = passes();
+    l.varying[0]->setConstant(34);
+    root.layoutSubtreeIfNeeded();
+    EXPECT_EQ(passes().constantsOnly, before.constantsOnly + 1);
+    EXPECT_EQ(field.frame(), Rect(26, 0, 34, 22));
+    EXPECT_EQ(icon.frame(), Rect(0, 0, 26, 22));
 }
 
 } // namespace
