@@ -162,14 +162,20 @@ QRectF Screens::toQtGlobal(const graphics::Rect& r)
 std::vector<Screen> Screens::list()
 {
     std::vector<Screen> out;
-    for (const auto& entry : source().entries()) {
+    // One reading of the source for the screens and the origin they are measured from.
+    const auto entries = source().entries();
+    if (entries.empty())
+        return out;
+    out.reserve(entries.size());
+    const graphics::QtCoordinates coordinates{QRectF(entries.front().qtGeometry)};
+    for (const auto& entry : entries) {
         // Sizes as reported, so a screen with a negative height stays unusable.
         const QRect& g = entry.qtGeometry;
-        const graphics::Point lowerLeft = fromQtGlobal(QPointF(g.x(), g.y() + g.height()));
+        const graphics::Point lowerLeft = coordinates.fromQt(QPointF(g.x(), g.y() + g.height()));
         const graphics::Rect frame(lowerLeft.x, lowerLeft.y, g.width(), g.height());
         graphics::Rect visible = frame;
         if (const QRect area = entry.qtWorkArea.intersected(g); !area.isEmpty())
-            visible = fromQtGlobal(QRectF(area));
+            visible = coordinates.fromQt(QRectF(area));
         out.push_back({frame, entry.devicePixelRatio, entry.name, visible});
     }
     return out;
