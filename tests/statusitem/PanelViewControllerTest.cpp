@@ -19,6 +19,8 @@
 #include "support/ManualClockFixture.h"
 #include "toolkit/QuilloryAppearance.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -407,7 +409,8 @@ TEST_F(PanelTest, MidDragPictureShowsOvalLinePopoverAndClock)
     clock.advance(5.0); // the oval's spring-in and the clock's hands settle
     drag(to);
     const QImage image = panelWindow.renderToImage(1.0);
-    image.save(QStringLiteral("panel-mid-drag.png"));
+    // For a person to look at; kept out of whatever folder the test runs from.
+    image.save(QDir::temp().filePath(QStringLiteral("panel-mid-drag.png")));
     auto at = [&](Point p) { return QColor::fromRgba(image.pixel(int(p.x), int(1080 - p.y))); };
 
     const Rect oval = panel->draggedView().frame();
