@@ -77,6 +77,16 @@ protected:
         manager->setDelegate(&delegate);
     }
 
+    // A case of a table starts over: empty folders, a new manager asking for access anew.
+    void startOver(const QString& defaultList, bool withSynced = true, bool withLocal = true)
+    {
+        QDir(localPath()).removeRecursively();
+        QDir(syncedPath()).removeRecursively();
+        defaultCalendar = defaultList;
+        delegate.granted = 0;
+        makeManager(withSynced, withLocal);
+    }
+
     // Waits for everything queued on the store's worker so far, twice over for chained work.
     void settle()
     {
@@ -308,11 +318,7 @@ TEST_F(RemindersManagerTest, ALocalListMovesIntoTheSyncedAccountOfNewReminders)
         bool targetExists;
     } cases[] = {{"into a new list", false}, {"into the existing one", true}};
     for (const auto& c : cases) {
-        QDir(localPath()).removeRecursively();
-        QDir(syncedPath()).removeRecursively();
-        defaultCalendar = "inbox";
-        delegate.granted = 0;
-        makeManager();
+        startOver("inbox");
         addList(syncedPath(), "inbox", "Inbox");
         if (c.targetExists)
             addList(syncedPath(), "target", "Quillory");
@@ -351,11 +357,7 @@ TEST_F(RemindersManagerTest, AMoveThatFailsAnywhereKeepsTheLocalListAndItsRemind
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(localPath()).removeRecursively();
-        QDir(syncedPath()).removeRecursively();
-        defaultCalendar = "inbox";
-        delegate.granted = 0;
-        makeManager();
+        startOver("inbox");
         addList(syncedPath(), "inbox", "Inbox");
         addList(localPath(), "l", "Quillory");
         grant();
@@ -459,11 +461,7 @@ TEST_F(RemindersManagerTest, ANewListGoesToTheDefaultAccountElseTheFirstLocalOne
         {"only a synced account, no default", true, false, "", QString("synced")},
     };
     for (const auto& c : cases) {
-        QDir(localPath()).removeRecursively();
-        QDir(syncedPath()).removeRecursively();
-        defaultCalendar = c.defaultList;
-        delegate.granted = 0;
-        makeManager(c.synced, c.local);
+        startOver(c.defaultList, c.synced, c.local);
         if (!c.defaultList.isEmpty())
             addList(syncedPath(), c.defaultList, "Inbox");
         grant();
