@@ -140,8 +140,8 @@ public:
         xcb_connection_t* c = connection();
         if (!c || !hasManager())
             return std::nullopt;
-        // Read once per manager and again when it changes them (a property notify): the
-        // countdown asks every second, and a round trip each time is two more wake-ups.
+        // Read once per manager and again when it changes them (a property notify): callers
+        // may ask on every redraw, and each round trip would wake the program twice.
         if (m_colorsOf == m_manager)
             return m_colors;
         auto* reply = xcb_get_property_reply(
